@@ -1,0 +1,65 @@
+/* The instrument driver interface: types, calling convention and the entry
+ * point of every driver command. The gateway plug-in, romprog and the
+ * simulated module all include this header; the prototypes are expanded from
+ * commands.def so that a command exists everywhere or nowhere.
+ */
+#ifndef QDA7720_H
+#define QDA7720_H
+
+#include <stdint.h>
+
+typedef uint32_t qda_session_t; /* handle written by the init commands */
+typedef int32_t qda_status_t;   /* 0 success, < 0 error, > 0 warning */
+typedef int32_t qda_int32_t;
+typedef int16_t qda_int16_t;
+
+/* 32-bit Windows drivers use stdcall; everywhere else the platform's C
+ * convention applies. */
+#if defined(_WIN32) && !defined(_WIN64)
+#define QDA_CALL __stdcall
+#else
+#define QDA_CALL
+#endif
+
+/* The simulator defines QDA7720_BUILDING_DRIVER to export the entry points. */
+#if defined(_WIN32)
+#if defined(QDA7720_BUILDING_DRIVER)
+#define QDA_API __declspec(dllexport)
+#else
+#define QDA_API __declspec(dllimport)
+#endif
+#else
+#define QDA_API __attribute__((visibility("default")))
+#endif
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* One pointer type per family: every member of a family shares it. */
+#define QDA_FAMILY(family, params, args) typedef qda_status_t(QDA_CALL *qda_##family##_fn) params;
+#include "commands.def"
+
+/* qda7720_<command> for every command. */
+#define QDA_FAMILY(family, params, args) typedef qda_status_t QDA_CALL qda_##family##_sig params;
+#include "commands.def"
+#define QDA_COMMAND(family, command) QDA_API qda_##family##_sig qda7720_##command;
+#include "commands.def"
+
+#ifdef __cplusplus
+}
+#endif
+
+/* Buffer sizes the driver guarantees for the texts it writes. A text output
+ * never holds more than QDA_TEXT_MAX - 1 characters plus its terminator. */
+#define QDA_TEXT_MAX 256
+/* Words in one hardware configuration record; word 22 is the number of
+ * source channels of the module. */
+#define QDA_HWCONFIG_WORDS 27
+#define QDA_HWCONFIG_SOURCE_COUNT 22
+/* Channel id scheme: inputs from 1, sources from 4097, tachs from 8193. */
+#define QDA_INPUT_CHANNEL_BASE 0
+#define QDA_SOURCE_CHANNEL_BASE 4096
+#define QDA_TACH_CHANNEL_BASE 8192
+
+#endif
