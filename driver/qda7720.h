@@ -50,9 +50,16 @@ extern "C" {
 }
 #endif
 
-/* Buffer sizes the driver guarantees for the texts it writes. A text output
- * never holds more than QDA_TEXT_MAX - 1 characters plus its terminator. */
+/* Limits the driver keeps when it writes into memory whose size it is not
+ * told. A text written into an unsized buffer is at most QDA_TEXT_MAX - 1
+ * characters plus its terminator (romprog's 256-byte error text buffer relies
+ * on this). checkOverloads writes at most QDA_OVERLOAD_LIST_MAX entries into
+ * each of its three lists, arrayReadChan at most QDA_ARRAY_READ_MAX values.
+ * Where the caller passes a count or a length, the driver writes no more than
+ * that. */
 #define QDA_TEXT_MAX 256
+#define QDA_OVERLOAD_LIST_MAX 256
+#define QDA_ARRAY_READ_MAX 1024
 /* Words in one hardware configuration record; word 22 is the number of
  * source channels of the module. */
 #define QDA_HWCONFIG_WORDS 27
