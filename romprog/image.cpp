@@ -1,0 +1,123 @@
+#include "image.h"
+
+#include <climits>
+#include <fcntl.h>
+
+#if defined(_WIN32)
+#include <io.h>
+#define romprog_open _open
+#define romprog_lseek _lseek
+#define romprog_read _read
+#define romprog_close _close
+#else
+#include <unistd.h>
+#define romprog_open open
+#define romprog_lseek lseek
+#define romprog_read read
+#define romprog_close close
+#endif
+
+#ifndef O_BINARY
+#define O_BINARY 0
+#endif
+
+int ka7720_open_file(const char *file_name, int *file_des, int32_t *file_size, FILE *out)
+{
+    *file_des = romprog_open(file_name, O_RDONLY | O_BINARY);
+    if (*file_des < 0) {
+        std::fprintf(out, "failed opening file %s", file_name);
+        return -1;
+    }
+
+    const auto end = romprog_lseek(*file_des, 0, SEEK_END);
+    /* The size is a signed 32-bit count and the word count rounds it up by 3:
+     * a longer file cannot be described, so it is refused like one that
+     * cannot be measured. */
+    if (end <= 0 || end > INT32_MAX - 3 || romprog_lseek(*file_des, 0, SEEK_SET) != 0) {
+        romprog_close(*file_des);
+        *file_des = -1;
+        return -1;
+    }
+    *file_size = static_cast<int32_t>(end);
+    return 0;
+}
+
+int swap_bytes(void *buffer, unsigned length, int unit)
+{
+    unsigned char *b = static_cast<unsigned char *>(buffer);
+    if (unit == 4) {
+        for (unsigned i = 0; i + 4 <= length; i += 4) {
+            unsigned char t = b[i];
+            b[i] = b[i + 3];
+            b[i + 3] = t;
+            t = b[i + 1];
+            b[i + 1] = b[i + 2];
+            b[i + 2] = t;
+        }
+    } else if (unit == 2) {
+        for (unsigned i = 0; i + 2 <= length; i += 2) {
+            const unsigned char t = b[i];
+            b[i] = b[i + 1];
+            b[i + 1] = t;
+        }
+    }
+    return 0;
+}
+
+firmware_image::~firmware_image()
+{
+    if (file_des >= 0)
+        romprog_close(file_des);
+}
+
+std::optional<int> load_firmware_image(qda_session_t session, const char *file_name,
+                                       firmware_image &image, FILE *out, FILE *err)
+{
+    const int rc = ka7720_open_file(file_name, &image.file_des, &image.file_size, out);
+    if (rc != 0) {
+        std::fprintf(out, "Error: %s returned %d\n",
+                     "ka7720_open_file(file_name, &file_des, &file_size)", rc);
+        return rc;
+    }
+
+    image.word_count = (image.file_size + 3) / 4;
+    std::fprintf(out, "\nNew source firmware file = \n    %s\n", file_name);
+
+    /* Whole words, zero-filled: the driver is handed word_count words, and a
+     * file whose length is not a multiple of 4 fills the last one only in
+     * part. */
+    image.words.reset(static_cast<qda_int32_t *>(
+        std::calloc(static_cast<size_t>(image.word_count), sizeof(qda_int32_t))));
+    if (!image.words) {
+        std::fprintf(err, "malloc failure\n");
+        return 2;
+    }
+
+    unsigned char *bytes = reinterpret_cast<unsigned char *>(image.words.get());
+    int32_t got = 0;
+    while (got < image.file_size) {
+        const auto n = romprog_read(image.file_des, bytes + got,
+                                    static_cast<unsigned>(image.file_size - got));
+        if (n <= 0)
+            break;
+        got += static_cast<int32_t>(n);
+    }
+    if (got < image.file_size) {
+        std::fprintf(err, "file read failure\n");
+        return 2;
+    }
+
+    /* Words are stored most significant byte first; the hosts are
+     * little-endian. Bytes of a partly filled last word stay in file order. */
+    swap_bytes(bytes, static_cast<unsigned>(image.file_size), 4);
+
+    const qda_status_t status = qda7720_srcGetFwrev(session, image.words.get(), &image.id,
+                                                    &image.date, image.word_count);
+    if (status < 0) {
+        std::fprintf(err, "Firmware file id: %x, date: %x\n",
+                     static_cast<unsigned>(image.id), static_cast<unsigned>(image.date));
+        std::fprintf(err, "Error: da7720_src_get_fwrev returned %d\n", status);
+        return status;
+    }
+    return std::nullopt;
+}

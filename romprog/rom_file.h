@@ -1,0 +1,31 @@
+/* Location of the default source firmware image.
+ *
+ * The image lies in the driver's own directory of the VXIplug&play tree:
+ * <root><sep><framework><sep>qda7720<sep>lib<sep>srcrom.bin. Where the tree's
+ * root is not known, a fixed fallback without the framework folder is used.
+ */
+#ifndef ROMPROG_ROM_FILE_H
+#define ROMPROG_ROM_FILE_H
+
+#include <optional>
+#include <string>
+
+/* Which rules build the path: the framework folder and separator of the
+ * platform, and the fallback root. */
+enum class rom_path_platform {
+    windows_nt, /* "\\winnt", root fallback "C:" */
+    windows_9x, /* "\\win95", root fallback "C:" */
+    posix,      /* "/linux",  root fallback ""   */
+};
+
+/* Builds the default image path from the VXIplug&play root (absent when it
+ * could not be found) without touching the system. The root is not
+ * normalised: a root ending in a separator gives a doubled separator. */
+std::string build_rom_file_path(const std::optional<std::string> &root,
+                                rom_path_platform platform);
+
+/* The default image path of this system (one implementation per platform).
+ * Cannot fail: a missing root gives the fallback path. */
+std::string get_default_rom_file();
+
+#endif

@@ -1,0 +1,56 @@
+/* Default image location on Windows: the VXIplug&play root is the registry
+ * value VXIPNPPATH, and the framework folder depends on the system family. */
+#include "rom_file.h"
+
+#include <windows.h>
+
+namespace {
+
+/* The root text, or nothing when the key or the value cannot be read. The
+ * value is read into 255 bytes; a longer one fails and counts as missing. */
+std::optional<std::string> read_vxipnp_root()
+{
+    HKEY key;
+    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE,
+                      "SOFTWARE\\VXIPNP_Alliance\\VXIPNP\\CurrentVersion", 0,
+                      KEY_READ, &key) != ERROR_SUCCESS)
+        return std::nullopt;
+
+    char root[255] = {0};
+    DWORD type = REG_SZ;
+    DWORD size = sizeof root;
+    const LONG rc = RegQueryValueExA(key, "VXIPNPPATH", nullptr, &type,
+                                     reinterpret_cast<LPBYTE>(root), &size);
+    RegCloseKey(key);
+    if (rc != ERROR_SUCCESS)
+        return std::nullopt;
+    /* A value stored without its terminator fills the buffer exactly; keep
+     * the text inside the bytes actually read. */
+    const DWORD length = size < sizeof root ? size : sizeof root - 1;
+    root[length] = '\0';
+    return std::string(root);
+}
+
+bool is_nt_family()
+{
+    OSVERSIONINFOA info;
+    ZeroMemory(&info, sizeof info);
+    info.dwOSVersionInfoSize = sizeof info; /* 148 bytes */
+#if defined(_MSC_VER)
+#pragma warning(suppress : 4996) /* deprecated, but the platform id is all we ask */
+#endif
+    GetVersionExA(&info);
+    return info.dwPlatformId == VER_PLATFORM_WIN32_NT;
+}
+
+} // namespace
+
+std::string get_default_rom_file()
+{
+    const std::optional<std::string> root = read_vxipnp_root();
+    /* The system family only matters when the root is known. */
+    if (!root)
+        return build_rom_file_path(root, rom_path_platform::windows_nt);
+    return build_rom_file_path(root, is_nt_family() ? rom_path_platform::windows_nt
+                                                    : rom_path_platform::windows_9x);
+}

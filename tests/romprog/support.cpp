@@ -1,0 +1,82 @@
+#include "support.h"
+
+#include "get_option.h"
+#include "fake_driver.h"
+#include "romprog.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+
+namespace {
+
+std::string read_all(FILE *f)
+{
+    std::fflush(f);
+    std::rewind(f);
+    std::string text;
+    char chunk[4096];
+    size_t n;
+    while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0)
+        text.append(chunk, n);
+    return text;
+}
+
+} // namespace
+
+run_result run_romprog(const std::vector<std::string> &args, const std::string &input)
+{
+    std::vector<std::string> storage = {"romprog"};
+    storage.insert(storage.end(), args.begin(), args.end());
+    std::vector<char *> argv;
+    for (auto &s : storage)
+        argv.push_back(s.data());
+    argv.push_back(nullptr);
+
+    FILE *in = std::tmpfile();
+    FILE *out = std::tmpfile();
+    FILE *err = std::tmpfile();
+    if (in == nullptr || out == nullptr || err == nullptr)
+        throw std::runtime_error("tmpfile failed");
+    std::fwrite(input.data(), 1, input.size(), in);
+    std::rewind(in);
+
+    option_index = 0;
+    option_argument = nullptr;
+    run_result r;
+    r.status = romprog_main(static_cast<int>(storage.size()), argv.data(),
+                            romprog_streams{in, out, err});
+    r.out = read_all(out);
+    r.err = read_all(err);
+    std::fclose(in);
+    std::fclose(out);
+    std::fclose(err);
+    return r;
+}
+
+std::string write_file(const std::string &name, const std::string &bytes)
+{
+    const std::string path = testing::TempDir() + "romprog_unit_" + name;
+    std::ofstream f(path, std::ios::binary | std::ios::trunc);
+    f.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    return path;
+}
+
+std::string image_bytes(const std::vector<uint32_t> &words)
+{
+    std::string bytes;
+    for (uint32_t w : words) {
+        bytes += static_cast<char>(w >> 24);
+        bytes += static_cast<char>(w >> 16);
+        bytes += static_cast<char>(w >> 8);
+        bytes += static_cast<char>(w);
+    }
+    return bytes;
+}
+
+std::string valid_image_file(const std::string &name, uint32_t id, uint32_t date)
+{
+    return write_file(name, image_bytes({static_cast<uint32_t>(fake_image_magic), id, date,
+                                         0xcafef00d}));
+}

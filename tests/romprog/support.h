@@ -1,0 +1,32 @@
+/* Helpers shared by romprog's unit tests: running the main routine with
+ * captured streams, and writing firmware image files. */
+#ifndef ROMPROG_TEST_SUPPORT_H
+#define ROMPROG_TEST_SUPPORT_H
+
+#include "qda7720.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct run_result {
+    std::string out;
+    std::string err;
+    int status;
+};
+
+/* Runs romprog_main with `args` after the program name "romprog", `input` as
+ * standard input, and the parser state of a fresh process. */
+run_result run_romprog(const std::vector<std::string> &args, const std::string &input = "");
+
+/* A file in the test's scratch directory, holding `bytes`. Returns its path. */
+std::string write_file(const std::string &name, const std::string &bytes);
+
+/* Bytes of 32-bit words stored most significant byte first. */
+std::string image_bytes(const std::vector<uint32_t> &words);
+
+/* A valid image for the fake driver with this id and date, and one more word
+ * of payload. */
+std::string valid_image_file(const std::string &name, uint32_t id, uint32_t date);
+
+#endif
