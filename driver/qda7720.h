@@ -60,6 +60,12 @@ extern "C" {
 #define QDA_TEXT_MAX 256
 #define QDA_OVERLOAD_LIST_MAX 256
 #define QDA_ARRAY_READ_MAX 1024
+/* Vectors handed over without their length: the driver reads at most this
+ * many values from the setUserWindow window, the arrayControl vector and the
+ * install vector (callers pad shorter vectors with zeros). */
+#define QDA_WINDOW_READ_MAX 8192
+#define QDA_ARRAY_CONTROL_READ_MAX 200
+#define QDA_INSTALL_READ_MAX 64
 /* Words in one hardware configuration record; word 22 is the number of
  * source channels of the module. */
 #define QDA_HWCONFIG_WORDS 27

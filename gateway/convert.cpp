@@ -1,0 +1,165 @@
+// Argument converters: every input after the command name passes through one
+// of these before it reaches the driver.
+#include <cmath>
+
+#include "gateway.h"
+
+qda_int32_t integerConversion(double value) {
+    // Doubles in [-2^63, 2^63) truncate to a 64-bit integer; everything else,
+    // NaN included, gives 0.
+    if (!(value >= -9223372036854775808.0 && value < 9223372036854775808.0)) return 0;
+    int64_t wide = static_cast<int64_t>(value);
+    return static_cast<qda_int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(wide)));
+}
+
+size_t elementCount(const mxArray *a) {
+    return static_cast<size_t>(mxGetM(a)) * static_cast<size_t>(mxGetN(a));
+}
+
+// Numbers are the numeric classes and logical; every other class (cell,
+// struct, char, function handle, object, ...) is refused by name, and so is
+// any sparse array.
+static bool isNumericClass(mxClassID id) {
+    switch (id) {
+        case mxDOUBLE_CLASS:
+        case mxSINGLE_CLASS:
+        case mxINT8_CLASS:
+        case mxUINT8_CLASS:
+        case mxINT16_CLASS:
+        case mxUINT16_CLASS:
+        case mxINT32_CLASS:
+        case mxUINT32_CLASS:
+        case mxINT64_CLASS:
+        case mxUINT64_CLASS:
+        case mxLOGICAL_CLASS:
+            return true;
+        default:
+            return false;
+    }
+}
+
+void checkNumericArg(const mxArray *a) {
+    if (mxIsSparse(a) || !isNumericClass(mxGetClassID(a))) fail("Invalid matrix class.\n");
+    if (mxIsComplex(a)) fail("Complex data not allowed.\n");
+    if (mxGetNumberOfDimensions(a) > 2) fail("Multi-dimensional data not allowed.\n");
+}
+
+void checkScalarArg(const mxArray *a) {
+    checkNumericArg(a);
+    if (mxGetM(a) != 1 || mxGetN(a) != 1) fail("Scalar data expected.\n");
+}
+
+// A constant name in a scalar position: its value from the constant table.
+static double constantArg(const mxArray *a) {
+    size_t size = elementCount(a) + 1;
+    char *text = static_cast<char *>(callocTemp(size, 1));
+    if (mxGetString(a, text, static_cast<mwSize>(size)) != 0)
+        fail("Failed to convert resource string.\n");
+    return lookupConstant(text);
+}
+
+double getScalarArg(const mxArray *a) {
+    if (mxGetClassID(a) == mxCHAR_CLASS) return constantArg(a);
+    checkScalarArg(a);
+    return mxGetScalar(a);
+}
+
+qda_int32_t getIntArg(const mxArray *a) {
+    if (mxGetClassID(a) != mxCHAR_CLASS) {
+        checkScalarArg(a);
+        // 64-bit integers keep their exact low 32 bits; a detour through
+        // double would round them above 2^53.
+        if (mxGetClassID(a) == mxINT64_CLASS || mxGetClassID(a) == mxUINT64_CLASS)
+            return static_cast<qda_int32_t>(*static_cast<const uint64_t *>(mxGetData(a)));
+    }
+    return integerConversion(getScalarArg(a));
+}
+
+double getRealArg(const mxArray *a) { return getScalarArg(a); }
+
+static void checkVectorArg(const mxArray *a) {
+    checkNumericArg(a);
+    if (mxGetM(a) != 1 && mxGetN(a) != 1) fail("Vector data expected.\n");
+}
+
+template <typename In, typename Out, typename Convert>
+static void convertElements(const void *data, Out *out, size_t count, Convert convert) {
+    const In *in = static_cast<const In *>(data);
+    for (size_t i = 0; i < count; ++i) out[i] = convert(in[i]);
+}
+
+qda_int32_t *getIntVectorArg(const mxArray *a) { return getIntVectorArg(a, 0); }
+
+qda_int32_t *getIntVectorArg(const mxArray *a, size_t minCount) {
+    checkVectorArg(a);
+    size_t count = elementCount(a);
+    if (mxGetClassID(a) == mxINT32_CLASS && count >= minCount)
+        return static_cast<qda_int32_t *>(mxGetData(a));
+
+    qda_int32_t *buf = static_cast<qda_int32_t *>(
+        callocTemp(count > minCount ? count : minCount, sizeof(qda_int32_t)));
+    const void *data = mxGetData(a);
+    auto same = [](auto v) { return static_cast<qda_int32_t>(v); };
+    auto low32 = [](auto v) { return static_cast<qda_int32_t>(static_cast<uint32_t>(v)); };
+    auto integer = [](auto v) { return integerConversion(static_cast<double>(v)); };
+    switch (mxGetClassID(a)) {
+        case mxINT8_CLASS: convertElements<int8_t>(data, buf, count, same); break;
+        case mxUINT8_CLASS: convertElements<uint8_t>(data, buf, count, same); break;
+        case mxINT16_CLASS: convertElements<int16_t>(data, buf, count, same); break;
+        case mxUINT16_CLASS: convertElements<uint16_t>(data, buf, count, same); break;
+        case mxINT32_CLASS: convertElements<int32_t>(data, buf, count, same); break;
+        case mxUINT32_CLASS: convertElements<uint32_t>(data, buf, count, low32); break;
+        case mxINT64_CLASS: convertElements<int64_t>(data, buf, count, low32); break;
+        case mxUINT64_CLASS: convertElements<uint64_t>(data, buf, count, low32); break;
+        case mxSINGLE_CLASS: convertElements<float>(data, buf, count, integer); break;
+        case mxDOUBLE_CLASS: convertElements<double>(data, buf, count, integer); break;
+        case mxLOGICAL_CLASS: convertElements<mxLogical>(data, buf, count, same); break;
+        default: break;  // unreachable: checkNumericArg admits only the classes above
+    }
+    return buf;
+}
+
+double *getRealVectorArg(const mxArray *a) { return getRealVectorArg(a, 0); }
+
+double *getRealVectorArg(const mxArray *a, size_t minCount) {
+    checkVectorArg(a);
+    size_t count = elementCount(a);
+    if (mxGetClassID(a) == mxDOUBLE_CLASS && count >= minCount)
+        return static_cast<double *>(mxGetData(a));
+
+    double *buf =
+        static_cast<double *>(callocTemp(count > minCount ? count : minCount, sizeof(double)));
+    const void *data = mxGetData(a);
+    auto exact = [](auto v) { return static_cast<double>(v); };
+    switch (mxGetClassID(a)) {
+        case mxINT8_CLASS: convertElements<int8_t>(data, buf, count, exact); break;
+        case mxUINT8_CLASS: convertElements<uint8_t>(data, buf, count, exact); break;
+        case mxINT16_CLASS: convertElements<int16_t>(data, buf, count, exact); break;
+        case mxUINT16_CLASS: convertElements<uint16_t>(data, buf, count, exact); break;
+        case mxINT32_CLASS: convertElements<int32_t>(data, buf, count, exact); break;
+        case mxUINT32_CLASS: convertElements<uint32_t>(data, buf, count, exact); break;
+        case mxINT64_CLASS: convertElements<int64_t>(data, buf, count, exact); break;
+        case mxUINT64_CLASS: convertElements<uint64_t>(data, buf, count, exact); break;
+        case mxSINGLE_CLASS: convertElements<float>(data, buf, count, exact); break;
+        case mxDOUBLE_CLASS: convertElements<double>(data, buf, count, exact); break;
+        case mxLOGICAL_CLASS: convertElements<mxLogical>(data, buf, count, exact); break;
+        default: break;  // unreachable: checkNumericArg admits only the classes above
+    }
+    return buf;
+}
+
+static char *textArg(const mxArray *a, const char *copyFailure) {
+    if (mxGetClassID(a) != mxCHAR_CLASS) fail("String data expected.\n");
+    if (mxGetNumberOfDimensions(a) > 2) fail("Multi-dimensional data not allowed.\n");
+    if (mxGetM(a) != 1 && mxGetN(a) != 1) fail("Data must be a single string.\n");
+    size_t size = elementCount(a) + 1;
+    char *buf = static_cast<char *>(callocTemp(size, 1));
+    if (mxGetString(a, buf, static_cast<mwSize>(size)) != 0) fail(copyFailure);
+    return buf;
+}
+
+char *getResourceStringArg(const mxArray *a) {
+    return textArg(a, "Failed to convert resource string.\n");
+}
+
+char *getStringArg(const mxArray *a) { return textArg(a, "Failed to convert string.\n"); }
