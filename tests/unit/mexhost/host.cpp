@@ -123,7 +123,7 @@ Array int32s(const std::vector<int32_t> &values, size_t rows) {
 
 Array text(const std::string &s) {
     mxArray *a = make(mxCHAR_CLASS, {s.empty() ? 0u : 1u, s.size()});
-    std::memcpy(a->data.data(), s.data(), s.size());
+    if (!s.empty()) std::memcpy(a->data.data(), s.data(), s.size());
     return Array(a);
 }
 
@@ -268,7 +268,7 @@ mxArray *mxCreateNumericArray(mwSize ndim, const mwSize *dims, mxClassID classId
 mxArray *mxCreateString(const char *text) {
     size_t n = std::strlen(text);
     mxArray *a = make(mxCHAR_CLASS, {1, n});
-    std::memcpy(a->data.data(), text, n);
+    if (n > 0) std::memcpy(a->data.data(), text, n);
     g_created.push_back(a);
     return a;
 }
