@@ -1,0 +1,15 @@
+// Module-level helpers shared by the families.
+#ifndef QDA_SIM_MODULE_H
+#define QDA_SIM_MODULE_H
+
+#include "rack.h"
+
+namespace sim {
+
+// Power-on state: every parameter at its default, registers, I2C EEPROM,
+// source buffers and overload flags cleared. Source ROMs are kept.
+void reset_module(Module &m);
+
+}  // namespace sim
+
+#endif

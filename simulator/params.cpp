@@ -1,0 +1,522 @@
+// The table-driven parameter engine and the parameter families.
+#include "params.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <string>
+
+#include "constants.h"
+#include "measure.h"
+#include "module.h"
+#include "status.h"
+
+#ifndef QDA_WINDOW_READ_MAX
+#define QDA_WINDOW_READ_MAX 8192
+#endif
+
+namespace sim {
+
+namespace {
+
+const ParamDesc kParams[] = {
+#define QDA_PARAM(name, kind, scope, applies, mn, mx, def, step, rule, allowed) \
+  {#name, Kind::kind, Scope::scope, applies, static_cast<double>(mn), static_cast<double>(mx), \
+   static_cast<double>(def), static_cast<double>(step), Rule::rule, std::vector<double>{QDA_SIM_UNWRAP allowed}},
+#include "params.def"
+};
+static_assert(sizeof kParams / sizeof kParams[0] == kParamCount, "one descriptor per parameter");
+
+// Setters that are not named set<Name>.
+struct Alias {
+  const char *command;
+  P param;
+};
+const Alias kSetterAliases[] = {{"resetLbus", P::LbusReset}};
+
+struct CmdMap {
+  P param[kCommandCount];
+  Role role[kCommandCount];
+  CmdMap() {
+    for (int i = 0; i < kCommandCount; ++i) {
+      param[i] = P::count_;
+      role[i] = Role::None;
+    }
+    auto bind = [&](const std::string &name, P p, Role r) {
+      Cmd c = cmd_by_name(name.c_str());
+      if (c == Cmd::count_) return;
+      param[static_cast<int>(c)] = p;
+      role[static_cast<int>(c)] = r;
+    };
+    for (int i = 0; i < kParamCount; ++i) {
+      std::string n = kParams[i].name;
+      bind("set" + n, static_cast<P>(i), Role::Set);
+      bind("get" + n, static_cast<P>(i), Role::Get);
+      bind("get" + n + "Limits", static_cast<P>(i), Role::Limits);
+    }
+    for (const Alias &a : kSetterAliases) bind(a.command, a.param, Role::Set);
+  }
+};
+
+const CmdMap &cmd_map() {
+  static const CmdMap m;
+  return m;
+}
+
+std::string fmt_value(double v) {
+  char buf[48];
+  std::snprintf(buf, sizeof buf, "%.10g", v);
+  return buf;
+}
+
+std::string type_list(unsigned applies) {
+  std::string out;
+  for (ChanType t : {ChanType::Input, ChanType::Source, ChanType::Tach}) {
+    if (!(applies & type_bit(t))) continue;
+    if (!out.empty()) out += "/";
+    out += chan_type_name(t);
+  }
+  return out;
+}
+
+}  // namespace
+
+const ParamDesc &param_desc(P p) { return kParams[static_cast<int>(p)]; }
+
+P param_of(Cmd cmd, Role *role) {
+  int i = static_cast<int>(cmd);
+  if (i < 0 || i >= kCommandCount) {
+    if (role) *role = Role::None;
+    return P::count_;
+  }
+  if (role) *role = cmd_map().role[i];
+  return cmd_map().param[i];
+}
+
+bool applies_to(P p, ChanType t) { return (param_desc(p).applies & type_bit(t)) != 0; }
+
+double param_default(P p, ChanType t) {
+  // Sources and tachs power up switched off; a source's range is 1 V.
+  if (p == P::Active && t != ChanType::Input) return k::CHANNEL_OFF;
+  if (p == P::Range && t == ChanType::Source) return 0.0;
+  return param_desc(p).def;
+}
+
+void init_params(Module &m) {
+  if (!m.params) m.params.reset(new ParamValues);
+  ParamValues &v = *m.params;
+  v.mod.assign(kParamCount, 0.0);
+  for (int i = 0; i < kParamCount; ++i) v.mod[i] = param_desc(static_cast<P>(i)).def;
+  for (ChanType t : {ChanType::Input, ChanType::Source, ChanType::Tach}) {
+    auto &chans = v.chan[static_cast<int>(t)];
+    chans.assign(static_cast<size_t>(m.channel_count(t)), std::vector<double>(kParamCount, 0.0));
+    for (auto &c : chans)
+      for (int i = 0; i < kParamCount; ++i) c[i] = param_default(static_cast<P>(i), t);
+  }
+}
+
+double pmod(const Module &m, P p) { return m.params->mod[static_cast<size_t>(p)]; }
+
+double pval(const Module &m, P p, ChanType t, int index) {
+  if (param_desc(p).scope == Scope::MOD) return pmod(m, p);
+  return m.params->chan[static_cast<int>(t)][static_cast<size_t>(index)][static_cast<size_t>(p)];
+}
+
+void pstore(Module &m, P p, ChanType t, int index, double v) {
+  if (param_desc(p).scope == Scope::MOD)
+    m.params->mod[static_cast<size_t>(p)] = v;
+  else
+    m.params->chan[static_cast<int>(t)][static_cast<size_t>(index)][static_cast<size_t>(p)] = v;
+}
+
+double range_volts(double range_db) { return std::pow(10.0, range_db / 20.0); }
+
+std::vector<double> allowed_spans(double clock) {
+  // Decimation by 2^k (k = 0..13) and by 5 * 2^k (k = 0..12): 27 spans.
+  std::vector<double> out;
+  double top = clock / 2.56;
+  for (int kk = 0; kk <= 13; ++kk) out.push_back(top / std::ldexp(1.0, kk));
+  for (int kk = 0; kk <= 12; ++kk) out.push_back(top / (5.0 * std::ldexp(1.0, kk)));
+  std::sort(out.begin(), out.end(), [](double a, double b) { return a > b; });
+  return out;
+}
+
+double coerce_span(double requested, double clock) {
+  // The smallest span that still covers the requested one; above the
+  // largest span, the largest.
+  std::vector<double> spans = allowed_spans(clock);
+  double best = spans.front();
+  for (double s : spans)
+    if (s >= requested * (1.0 - 1e-9)) best = s;
+  return best;
+}
+
+namespace {
+
+double coerce(const ParamDesc &d, double v, const Module &m) {
+  switch (d.rule) {
+    case Rule::NONE:
+      return d.kind == Kind::REAL ? v : std::trunc(v);
+    case Rule::STEP: {
+      double r = std::floor(v / d.step + 0.5) * d.step;
+      return std::min(d.max, std::max(d.min, r));
+    }
+    case Rule::SPAN:
+      return coerce_span(v, pmod(m, P::ClockFreq));
+    case Rule::RANGE: {
+      double r = d.min + std::ceil((v - d.min) / d.step - 1e-9) * d.step;
+      return std::min(d.max, r);
+    }
+    case Rule::BLOCKSIZE: {
+      double r = std::floor(v / 16.0 + 0.5) * 16.0;
+      return std::max(16.0, r);
+    }
+    case Rule::POW2: {
+      double r = std::ldexp(1.0, static_cast<int>(std::lround(std::log2(v))));
+      return std::min(d.max, std::max(d.min, r));
+    }
+  }
+  return v;
+}
+
+// Keeps dependent parameters consistent after a change.
+void after_set(Module &m, P p, ChanType t, int index) {
+  if (p == P::ClockFreq) {
+    double clock = pmod(m, P::ClockFreq);
+    pstore(m, P::Span, t, index, coerce_span(pmod(m, P::Span), clock));
+    for (int i = 0; i < m.cfg.sources; ++i)
+      pstore(m, P::SourceSpan, ChanType::Source, i,
+             coerce_span(pval(m, P::SourceSpan, ChanType::Source, i), clock));
+  } else if (p == P::FifoSize) {
+    double fifo = pmod(m, P::FifoSize);
+    if (pmod(m, P::Blocksize) > fifo) pstore(m, P::Blocksize, t, index, fifo);
+  } else if (p == P::SrcBufferInit && t == ChanType::Source) {
+    double v = pval(m, p, t, index);
+    if (v != k::SRC_BUFFER_INIT_XFER) m.sources[static_cast<size_t>(index)].buffer.clear();
+  }
+}
+
+}  // namespace
+
+qda_status_t plan_set(Session &s, Cmd cmd, P p, int32_t id, double value, SetPlan *plan) {
+  const ParamDesc &d = param_desc(p);
+  const char *cn = cmd_name(cmd);
+  std::vector<ChanRef> refs;
+  qda_status_t st = resolve_ids(s, id, &refs);
+  if (st) return st;
+  plan->p = p;
+  plan->targets.clear();
+  for (const ChanRef &r : refs)
+    if (applies_to(p, r.type)) plan->targets.push_back(r);
+  if (plan->targets.empty()) {
+    if (refs.empty()) return fail(kErrNoChannels, "%s: group %d is empty", cn, id);
+    return fail(kErrWrongChannelType, "%s: %s %d is a%s %s channel; %s applies to %s channels", cn,
+                id < 0 ? "group" : "channel", id, refs[0].type == ChanType::Input ? "n" : "",
+                chan_type_name(refs[0].type), d.name, type_list(d.applies).c_str());
+  }
+  if (!std::isfinite(value)) return fail(kErrOutOfRange, "%s: value is not a finite number", cn);
+  if (d.kind == Kind::ENUM) {
+    if (std::find(d.allowed.begin(), d.allowed.end(), value) == d.allowed.end()) {
+      std::string list;
+      for (double a : d.allowed) list += (list.empty() ? "" : ", ") + fmt_value(a);
+      return fail(kErrBadSetting, "%s: %s is not one of %s", cn, fmt_value(value).c_str(),
+                  list.c_str());
+    }
+  } else {
+    if (value < d.min)
+      return fail(kErrOutOfRange, "%s: %s is below the minimum %s", cn, fmt_value(value).c_str(),
+                  fmt_value(d.min).c_str());
+    if (value > d.max)
+      return fail(kErrOutOfRange, "%s: %s is above the maximum %s", cn, fmt_value(value).c_str(),
+                  fmt_value(d.max).c_str());
+  }
+  // Coercion depends on the module (clock, FIFO); every module of the
+  // group must give the same result.
+  double coerced = coerce(d, value, *plan->targets[0].mod);
+  if (d.rule == Rule::BLOCKSIZE) {
+    for (const ChanRef &r : plan->targets) {
+      double fifo = pmod(*r.mod, P::FifoSize);
+      if (coerced > fifo)
+        return fail(kErrOutOfRange, "%s: %s is above the FIFO size %s (getBlocksizeCurrentMax)", cn,
+                    fmt_value(coerced).c_str(), fmt_value(fifo).c_str());
+    }
+  }
+  plan->value = coerced;
+  return kOk;
+}
+
+void commit_set(Session &s, const SetPlan &plan) {
+  (void)s;
+  for (const ChanRef &r : plan.targets) {
+    pstore(*r.mod, plan.p, r.type, r.index, plan.value);
+    after_set(*r.mod, plan.p, r.type, r.index);
+  }
+}
+
+qda_status_t param_set(Session &s, Cmd cmd, P p, int32_t id, double value) {
+  SetPlan plan;
+  qda_status_t st = plan_set(s, cmd, p, id, value, &plan);
+  if (st) return st;
+  commit_set(s, plan);
+  return kOk;
+}
+
+qda_status_t param_get(Session &s, Cmd cmd, P p, int32_t id, double *value) {
+  if (!value) return fail(kErrNullPointer, "%s: value address is NULL", cmd_name(cmd));
+  std::vector<ChanRef> refs;
+  qda_status_t st = resolve_ids(s, id, &refs);
+  if (st) return st;
+  for (const ChanRef &r : refs) {
+    if (!applies_to(p, r.type)) continue;
+    *value = pval(*r.mod, p, r.type, r.index);
+    return kOk;
+  }
+  const ParamDesc &d = param_desc(p);
+  if (refs.empty()) return fail(kErrNoChannels, "%s: group %d is empty", cmd_name(cmd), id);
+  return fail(kErrWrongChannelType, "%s: %s applies to %s channels, not to %s channel %d",
+              cmd_name(cmd), d.name, type_list(d.applies).c_str(), chan_type_name(refs[0].type),
+              refs[0].id);
+}
+
+// ---- families ------------------------------------------------------------------------
+
+namespace {
+
+#define SESSION_OR_FAIL(handle)                 \
+  Session *s;                                   \
+  {                                             \
+    qda_status_t st_ = get_session(handle, &s); \
+    if (st_) return st_;                        \
+  }
+
+qda_status_t limits_of(Session &s, Cmd cmd, P p, int32_t id, double *mn, double *mx, double *def,
+                       double *step) {
+  if (!mn || !mx || !def || !step)
+    return fail(kErrNullPointer, "%s: an output address is NULL", cmd_name(cmd));
+  std::vector<ChanRef> refs;
+  qda_status_t st = resolve_ids(s, id, &refs);
+  if (st) return st;
+  const ParamDesc &d = param_desc(p);
+  for (const ChanRef &r : refs) {
+    if (!applies_to(p, r.type)) continue;
+    *mn = d.min;
+    *mx = d.max;
+    *def = param_default(p, r.type);
+    *step = d.step;
+    return kOk;
+  }
+  if (refs.empty()) return fail(kErrNoChannels, "%s: group %d is empty", cmd_name(cmd), id);
+  return fail(kErrWrongChannelType, "%s: %s applies to %s channels", cmd_name(cmd), d.name,
+              type_list(d.applies).c_str());
+}
+
+P trigger_level_param(int32_t selector) {
+  if (selector == ki(k::TRIGGER_LEVEL_LOWER)) return P::TriggerLevelLower;
+  if (selector == ki(k::TRIGGER_LEVEL_UPPER)) return P::TriggerLevelUpper;
+  return P::count_;
+}
+
+}  // namespace
+
+qda_status_t fam_setBlocksize(Cmd cmd, qda_session_t session, qda_int32_t id, qda_int32_t value) {
+  SESSION_OR_FAIL(session);
+  Role role;
+  P p = param_of(cmd, &role);
+  if (p != P::count_ && role == Role::Set) return param_set(*s, cmd, p, id, value);
+  if (cmd == Cmd::channelGroupAdd || cmd == Cmd::channelGroupRemove)
+    return group_add_remove(*s, cmd, id, value);
+  return meas_action(*s, cmd, id, value);
+}
+
+qda_status_t fam_setSpan(Cmd cmd, qda_session_t session, qda_int32_t id, double value) {
+  SESSION_OR_FAIL(session);
+  Role role;
+  P p = param_of(cmd, &role);
+  if (p != P::count_ && role == Role::Set) return param_set(*s, cmd, p, id, value);
+  if (cmd == Cmd::autoRange) return meas_auto_range(*s, id, value);
+  return fail(kErrNotSupported, "%s", cmd_name(cmd));
+}
+
+qda_status_t fam_getBlocksize(Cmd cmd, qda_session_t session, qda_int32_t id, qda_int32_t *value) {
+  SESSION_OR_FAIL(session);
+  if (!value) return fail(kErrNullPointer, "%s: value address is NULL", cmd_name(cmd));
+  Role role;
+  P p = param_of(cmd, &role);
+  if (p != P::count_ && role == Role::Get) {
+    double v;
+    qda_status_t st = param_get(*s, cmd, p, id, &v);
+    if (st == kOk) *value = static_cast<int32_t>(std::lround(v));
+    return st;
+  }
+  return meas_get_int(*s, cmd, id, value);
+}
+
+qda_status_t fam_getSpan(Cmd cmd, qda_session_t session, qda_int32_t id, double *value) {
+  SESSION_OR_FAIL(session);
+  if (!value) return fail(kErrNullPointer, "%s: value address is NULL", cmd_name(cmd));
+  Role role;
+  P p = param_of(cmd, &role);
+  if (p != P::count_ && role == Role::Get) return param_get(*s, cmd, p, id, value);
+  return meas_get_real(*s, cmd, id, value);
+}
+
+qda_status_t fam_getSpanLimits(Cmd cmd, qda_session_t session, qda_int32_t id, double *minimum,
+                               double *maximum, double *defaultValue, double *step) {
+  SESSION_OR_FAIL(session);
+  Role role;
+  P p = param_of(cmd, &role);
+  if (p == P::count_ || role != Role::Limits) return fail(kErrNotSupported, "%s", cmd_name(cmd));
+  return limits_of(*s, cmd, p, id, minimum, maximum, defaultValue, step);
+}
+
+qda_status_t fam_getTriggerLevel(Cmd cmd, qda_session_t session, qda_int32_t id,
+                                 qda_int32_t selector, double *value) {
+  SESSION_OR_FAIL(session);
+  if (!value) return fail(kErrNullPointer, "%s: value address is NULL", cmd_name(cmd));
+  if (cmd == Cmd::getCurrentValue) return meas_current_value(*s, id, selector, value);
+  P p = trigger_level_param(selector);
+  if (p == P::count_)
+    return fail(kErrBadSelector, "%s: selector %d is neither TRIGGER_LEVEL_LOWER nor _UPPER",
+                cmd_name(cmd), selector);
+  return param_get(*s, cmd, p, id, value);
+}
+
+qda_status_t fam_getTriggerLevelLimits(Cmd cmd, qda_session_t session, qda_int32_t id,
+                                       qda_int32_t selector, double *minimum, double *maximum,
+                                       double *defaultValue, double *step) {
+  SESSION_OR_FAIL(session);
+  P p = trigger_level_param(selector);
+  if (p == P::count_)
+    return fail(kErrBadSelector, "%s: selector %d is neither TRIGGER_LEVEL_LOWER nor _UPPER",
+                cmd_name(cmd), selector);
+  return limits_of(*s, cmd, p, id, minimum, maximum, defaultValue, step);
+}
+
+qda_status_t fam_setTriggerLevel(Cmd cmd, qda_session_t session, qda_int32_t id,
+                                 qda_int32_t selector, double level) {
+  SESSION_OR_FAIL(session);
+  P p = trigger_level_param(selector);
+  if (p == P::count_)
+    return fail(kErrBadSelector, "%s: selector %d is neither TRIGGER_LEVEL_LOWER nor _UPPER",
+                cmd_name(cmd), selector);
+  return param_set(*s, cmd, p, id, level);
+}
+
+namespace {
+
+// Plans every part of a composite setter before any is applied, so that a
+// refused value leaves every parameter as it was.
+qda_status_t set_all(Session &s, Cmd cmd, int32_t id, const std::vector<std::pair<P, double>> &parts) {
+  std::vector<SetPlan> plans(parts.size());
+  for (size_t i = 0; i < parts.size(); ++i) {
+    qda_status_t st = plan_set(s, cmd, parts[i].first, id, parts[i].second, &plans[i]);
+    if (st) return st;
+  }
+  for (const SetPlan &plan : plans) commit_set(s, plan);
+  return kOk;
+}
+
+}  // namespace
+
+qda_status_t fam_setDataFormat(Cmd cmd, qda_session_t session, qda_int32_t id, qda_int32_t a,
+                               qda_int32_t b, qda_int32_t c, qda_int32_t d) {
+  SESSION_OR_FAIL(session);
+  if (cmd == Cmd::setDataFormat)  // blocksize, data size, data mode, append status
+    return set_all(*s, cmd, id,
+                   {{P::Blocksize, a}, {P::DataSize, b}, {P::DataMode, c}, {P::AppendStatus, d}});
+  // setUserData: frame, sub-block length, sub-block position, word.
+  struct {
+    const char *what;
+    int32_t v;
+    double mn, mx;
+  } parts[] = {{"frame", a, k::UD_FRAME_MIN, k::UD_FRAME_MAX},
+               {"sub-block length", b, k::UD_SUBLEN_MIN, k::UD_SUBLEN_MAX},
+               {"sub-block position", c, k::UD_SUBPOS_MIN, k::UD_SUBPOS_MAX},
+               {"word", d, k::UD_WORD_MIN, k::UD_WORD_MAX}};
+  for (auto &part : parts)
+    if (part.v < part.mn || part.v > part.mx)
+      return fail(kErrOutOfRange, "setUserData: %s %d is outside %g..%g", part.what, part.v,
+                  part.mn, part.mx);
+  if (c + b > ki(k::UD_SUBLEN_MAX))
+    return fail(kErrOutOfRange, "setUserData: sub-block %d+%d runs past %d", c, b,
+                ki(k::UD_SUBLEN_MAX));
+  std::vector<ChanRef> refs;
+  qda_status_t st = resolve_ids(*s, id, &refs);
+  if (st) return st;
+  for (const ChanRef &r : refs) r.mod->user_data = {a, b, c, d};
+  return kOk;
+}
+
+qda_status_t fam_setAnalogInput(Cmd cmd, qda_session_t session, qda_int32_t id, qda_int32_t mode,
+                                qda_int32_t coupling, qda_int32_t inputHigh, qda_int32_t inputLow,
+                                double range) {
+  SESSION_OR_FAIL(session);
+  return set_all(*s, cmd, id,
+                 {{P::InputMode, mode},
+                  {P::Coupling, coupling},
+                  {P::InputHigh, inputHigh},
+                  {P::InputLow, inputLow},
+                  {P::Range, range}});
+}
+
+qda_status_t fam_setTrigger(Cmd cmd, qda_session_t session, qda_int32_t id,
+                            qda_int32_t triggerType, qda_int32_t slope, double level,
+                            double hysteresis, qda_int32_t delay, qda_int32_t channel) {
+  SESSION_OR_FAIL(session);
+  // The trigger fires when `channel` crosses `level` (fraction of its full
+  // scale) in the direction of `slope`, after leaving the band of width
+  // `hysteresis` on the other side. The channels of `id` wait for it.
+  if (!(hysteresis >= 0.0 && hysteresis <= 2.0))
+    return fail(kErrOutOfRange, "setTrigger: hysteresis %g is outside 0..2", hysteresis);
+  ChanRef ch;
+  if (!channel_ref(*s, channel, &ch))
+    return fail(kErrUnknownId, "setTrigger: no trigger channel with id %d", channel);
+  bool pos = slope == ki(k::TRIGGER_SLOPE_POS);
+  double other = pos ? level - hysteresis : level + hysteresis;
+  other = std::max(k::TRIGGER_LEVEL_MIN, std::min(k::TRIGGER_LEVEL_MAX, other));
+  std::vector<SetPlan> plans(7);
+  qda_status_t st;
+  if ((st = plan_set(*s, cmd, P::TriggerMode, channel, triggerType, &plans[0])) ||
+      (st = plan_set(*s, cmd, P::TriggerSlope, channel, slope, &plans[1])) ||
+      (st = plan_set(*s, cmd, P::TriggerLevelUpper, channel, pos ? level : other, &plans[2])) ||
+      (st = plan_set(*s, cmd, P::TriggerLevelLower, channel, pos ? other : level, &plans[3])) ||
+      (st = plan_set(*s, cmd, P::TriggerChannel, channel, k::CHANNEL_ON, &plans[4])) ||
+      (st = plan_set(*s, cmd, P::TriggerDelay, id, delay, &plans[5])) ||
+      (st = plan_set(*s, cmd, P::AutoTrigger, id, k::MANUAL_TRIGGER, &plans[6])))
+    return st;
+  for (const SetPlan &plan : plans) commit_set(*s, plan);
+  return kOk;
+}
+
+qda_status_t fam_setUserWindow(Cmd cmd, qda_session_t session, qda_int32_t id,
+                               const double *window, double scale) {
+  SESSION_OR_FAIL(session);
+  if (!window) return fail(kErrNullPointer, "setUserWindow: window is NULL");
+  if (!(scale >= k::WINDOW_SCALE_MIN && scale <= k::WINDOW_SCALE_MAX))
+    return fail(kErrOutOfRange, "setUserWindow: scale %g is outside %g..%g", scale,
+                k::WINDOW_SCALE_MIN, k::WINDOW_SCALE_MAX);
+  std::vector<ChanRef> refs;
+  qda_status_t st = resolve_ids(*s, id, &refs);
+  if (st) return st;
+  std::vector<ChanRef> inputs;
+  for (const ChanRef &r : refs)
+    if (r.type == ChanType::Input) inputs.push_back(r);
+  if (inputs.empty())
+    return fail(kErrWrongChannelType, "%s: user windows apply to input channels", cmd_name(cmd));
+  // One value per sample of the block: the window is read for the module's
+  // blocksize, at most QDA_WINDOW_READ_MAX values.
+  size_t n = static_cast<size_t>(pmod(*inputs[0].mod, P::Blocksize));
+  if (n > QDA_WINDOW_READ_MAX)
+    return fail(kErrOutOfRange, "setUserWindow: blocksize %zu is above %d", n, QDA_WINDOW_READ_MAX);
+  for (size_t i = 0; i < n; ++i)
+    if (!std::isfinite(window[i]))
+      return fail(kErrOutOfRange, "setUserWindow: value %zu is not a finite number", i + 1);
+  for (const ChanRef &r : inputs) {
+    InputState &in = r.mod->inputs[static_cast<size_t>(r.index)];
+    in.user_window.assign(window, window + n);
+    in.user_window_scale = scale;
+  }
+  return kOk;
+}
+
+}  // namespace sim

@@ -1,0 +1,76 @@
+// The parameter engine: one table of parameter descriptors (params.def)
+// serves every set, get and limits command of the module.
+#ifndef QDA_SIM_PARAMS_H
+#define QDA_SIM_PARAMS_H
+
+#include <string>
+#include <vector>
+
+#include "rack.h"
+#include "session.h"
+
+namespace sim {
+
+enum class P : int {
+#define QDA_PARAM(name, ...) name,
+#include "params.def"
+  count_
+};
+constexpr int kParamCount = static_cast<int>(P::count_);
+
+enum class Kind { INT, ENUM, REAL };
+enum class Scope { CHAN, MOD };
+enum class Rule { NONE, STEP, SPAN, RANGE, BLOCKSIZE, POW2 };
+enum : unsigned { IN = 1, SRC = 2, TACH = 4, ALL = 7, IN_SRC = 3, IN_TACH = 5 };
+
+struct ParamDesc {
+  const char *name;
+  Kind kind;
+  Scope scope;
+  unsigned applies;
+  double min, max, def, step;
+  Rule rule;
+  std::vector<double> allowed;
+};
+
+const ParamDesc &param_desc(P p);
+// The parameter a command sets, reads or reports the limits of.
+enum class Role { None, Set, Get, Limits };
+P param_of(Cmd cmd, Role *role);
+
+struct ParamValues {
+  std::vector<double> mod;                      // MOD-scope values
+  std::vector<std::vector<double>> chan[kChanTypes];  // [type][channel][param]
+};
+
+inline unsigned type_bit(ChanType t) { return 1u << static_cast<int>(t); }
+bool applies_to(P p, ChanType t);
+
+// Stored value of p for the channel (MOD-scope parameters: the module's).
+double pval(const Module &m, P p, ChanType t, int index);
+void pstore(Module &m, P p, ChanType t, int index, double v);
+double pmod(const Module &m, P p);
+double param_default(P p, ChanType t);
+void init_params(Module &m);
+
+// Input full scale in volts (peak) from the Range parameter in dB re 1 V.
+double range_volts(double range_db);
+
+// The spans the module offers at a clock frequency, largest first.
+std::vector<double> allowed_spans(double clock);
+double coerce_span(double requested, double clock);
+
+// Engine entry points used by the families and by composite setters.
+struct SetPlan {
+  P p = P::count_;
+  double value = 0;
+  std::vector<ChanRef> targets;
+};
+qda_status_t plan_set(Session &s, Cmd cmd, P p, int32_t id, double value, SetPlan *plan);
+void commit_set(Session &s, const SetPlan &plan);
+qda_status_t param_set(Session &s, Cmd cmd, P p, int32_t id, double value);
+qda_status_t param_get(Session &s, Cmd cmd, P p, int32_t id, double *value);
+
+}  // namespace sim
+
+#endif
