@@ -32,7 +32,7 @@
 %!   h = open_module ();
 %!   assert (qda7720 (member{1}, h), int32 (0), member{1});
 %!   if ! strcmp (member{1}, 'close')
-%!     qda7720 ('close', h);
+%!     s = qda7720 ('close', h);
 %!   end
 %! end
 
@@ -42,8 +42,8 @@
 %! unwind_protect
 %!   bad = {[], 'Scalar data expected.'; [1 2], 'Scalar data expected.';
 %!          1+2i, 'Complex data not allowed.'; {}, 'Invalid matrix class.';
-%!          struct (), 'Invalid matrix class.'; zeros (1, 1, 2), 'Multi-dimensional data not allowed.';
-%!          sparse (1), 'Invalid matrix class.'; @sin, 'Invalid matrix class.';
+%!          struct(), 'Invalid matrix class.'; zeros(1, 1, 2), 'Multi-dimensional data not allowed.';
+%!          sparse(1), 'Invalid matrix class.'; @sin, 'Invalid matrix class.';
 %!          'span_max', 'Constant lookup failure.'};
 %!   for k = 1:rows (bad)
 %!     assert (qda_error (1, 'setSpan', h, 1, bad{k, 1}), bad{k, 2});
@@ -54,7 +54,7 @@
 %!   % logical and 64-bit integers count as numbers
 %!   assert (qda7720 ('setSpan', h, true, int64 (20000)), int32 (0));
 %! unwind_protect_cleanup
-%!   qda7720 ('close', h);
+%!   s = qda7720 ('close', h);
 %! end_unwind_protect
 
 %!test
@@ -71,7 +71,7 @@
 %!   assert (st, int32 (0));
 %!   assert (g < 0);
 %! unwind_protect_cleanup
-%!   qda7720 ('close', h);
+%!   s = qda7720 ('close', h);
 %! end_unwind_protect
 
 %!test
@@ -138,4 +138,5 @@
 %! assert (! isempty (strfind (text, "[status, value] = qda7720('getSpan', session, id)")));
 %! assert (! isempty (strfind (text, "[status, session] = qda7720('initB3', resource, idQuery, reset)")));
 %! assert (! isempty (strfind (text, "status = qda7720('deleteAllChanGroups', session)")));
-%! assert (numel (strfind (text, "= qda7720('")), 399 + 4);  % every command, and the examples
+%! % every command, plus four examples and four option forms
+%! assert (numel (strfind (text, "= qda7720('")), 399 + 8);
