@@ -2,9 +2,12 @@
 // channel groups, the hardware configuration, overloads and channel counts.
 #include "families.h"
 
-// status = qda7720('writeRegister16', session, in2, in3, in4)
-FAMILY_HANDLER(writeRegister16) {
-    auto driver = claimCommand(kFamily_writeRegister16, name, nlhs, 1, nrhs, 5);
+// status = qda7720('writeRegister16', session, in2, in3, in4), and likewise
+// for the writeRegister32 family: the same shape with a table of its own.
+template <typename Fn, size_t N>
+static int writeRegisterShape(const FamilyEntry<Fn> (&table)[N], const char *name, int nlhs,
+                              mxArray *plhs[], int nrhs, const mxArray *prhs[]) {
+    auto driver = claimCommand(table, name, nlhs, 1, nrhs, 5);
     if (!driver) return 0;
     qda_session_t session = getIntArg(prhs[1]);
     qda_int32_t in2 = getIntArg(prhs[2]);
@@ -15,17 +18,12 @@ FAMILY_HANDLER(writeRegister16) {
     return 1;
 }
 
-// status = qda7720('writeRegister32', session, in2, in3, in4)
+FAMILY_HANDLER(writeRegister16) {
+    return writeRegisterShape(kFamily_writeRegister16, name, nlhs, plhs, nrhs, prhs);
+}
+
 FAMILY_HANDLER(writeRegister32) {
-    auto driver = claimCommand(kFamily_writeRegister32, name, nlhs, 1, nrhs, 5);
-    if (!driver) return 0;
-    qda_session_t session = getIntArg(prhs[1]);
-    qda_int32_t in2 = getIntArg(prhs[2]);
-    qda_int32_t in3 = getIntArg(prhs[3]);
-    qda_int32_t in4 = getIntArg(prhs[4]);
-    qda_int32_t *status = newStatus(&plhs[0]);
-    *status = driver(session, in2, in3, in4);
-    return 1;
+    return writeRegisterShape(kFamily_writeRegister32, name, nlhs, plhs, nrhs, prhs);
 }
 
 // [status, value] = qda7720('readRegister16', session, in2, in3)

@@ -1,9 +1,483 @@
+// Measurement flow: initMeasure, arming and triggering, block acquisition,
+// the measurement state and the computed read-only values.
 #include "measure.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "constants.h"
+#include "params.h"
 #include "status.h"
+
 namespace sim {
-qda_status_t meas_action(Session &, Cmd cmd, int32_t, int32_t) { return fail(kErrNotSupported, "%s", cmd_name(cmd)); }
-qda_status_t meas_get_int(Session &, Cmd cmd, int32_t, int32_t *) { return fail(kErrNotSupported, "%s", cmd_name(cmd)); }
-qda_status_t meas_get_real(Session &, Cmd cmd, int32_t, double *) { return fail(kErrNotSupported, "%s", cmd_name(cmd)); }
-qda_status_t meas_auto_range(Session &, int32_t, double) { return fail(kErrNotSupported, "autoRange"); }
-qda_status_t meas_current_value(Session &, int32_t, int32_t, double *) { return fail(kErrNotSupported, "getCurrentValue"); }
+
+namespace {
+
+constexpr int kBooted = ki(k::MEAS_STATE_BOOTED);
+constexpr int kIdle = ki(k::MEAS_STATE_IDLE);
+constexpr int kArmed = ki(k::MEAS_STATE_ARM);  // armed: blocks flow per trigger
+constexpr double kTachClock = 24e6;              // tach time-stamp counter, Hz
+constexpr int64_t kTriggerSearchMax = 1 << 22;   // samples searched for a level trigger
+
+bool manual_arm(const Measurement &M) { return pmod(*M.timing, P::ArmMode) == k::MANUAL_ARM; }
+bool free_run(const Measurement &M) { return pmod(*M.timing, P::AutoTrigger) == k::AUTO_TRIGGER; }
+
+// First sample at or after `from` where a trigger channel of the session
+// fires, or -1. *corr receives the crossing's position relative to it.
+int64_t search_trigger(Session &s, int64_t from, double *corr) {
+  Measurement &M = *s.meas;
+  int64_t best = -1;
+  double best_corr = 0;
+  for (const ChanRef &r : all_channels(s)) {
+    if (r.type == ChanType::Source) continue;
+    if (pval(*r.mod, P::TriggerChannel, r.type, r.index) != k::CHANNEL_ON) continue;
+    int64_t limit = best >= 0 ? best : from + kTriggerSearchMax;
+    if (r.type == ChanType::Tach) {
+      double period = 60.0 / (tach_rpm(*r.mod, r.index) * pval(*r.mod, P::TachPpr, r.type, r.index));
+      if (!(period > 0) || !std::isfinite(period)) continue;
+      double t0 = static_cast<double>(from) / M.fs;
+      double edge = std::ceil(t0 / period) * period;
+      int64_t n = static_cast<int64_t>(std::ceil(edge * M.fs));
+      if (n < limit) {
+        best = n;
+        best_corr = edge * M.fs - static_cast<double>(n);
+      }
+      continue;
+    }
+    double fsv = range_volts(pval(*r.mod, P::Range, r.type, r.index));
+    double upper = pval(*r.mod, P::TriggerLevelUpper, r.type, r.index) * fsv;
+    double lower = pval(*r.mod, P::TriggerLevelLower, r.type, r.index) * fsv;
+    bool pos = pval(*r.mod, P::TriggerSlope, r.type, r.index) == k::TRIGGER_SLOPE_POS;
+    bool bound = pval(*r.mod, P::TriggerMode, r.type, r.index) == k::TRIGGER_MODE_BOUND;
+    double prev = input_signal(*r.mod, r.index, from - 1, M.fs);
+    bool ready = bound ? (prev >= lower && prev <= upper) : (pos ? prev < lower : prev > upper);
+    if (!bound && lower == upper) ready = pos ? prev < upper : prev > lower;
+    for (int64_t n = from; n < limit; ++n) {
+      double x = input_signal(*r.mod, r.index, n, M.fs);
+      double level = 0;
+      bool fire = false;
+      if (bound) {
+        if (ready && (x > upper || x < lower)) {
+          fire = true;
+          level = x > upper ? upper : lower;
+        }
+        ready = ready || (x >= lower && x <= upper);
+      } else if (pos) {
+        if (ready && x >= upper) {
+          fire = true;
+          level = upper;
+        }
+        if (x < lower || (lower == upper && x < upper)) ready = true;
+      } else {
+        if (ready && x <= lower) {
+          fire = true;
+          level = lower;
+        }
+        if (x > upper || (lower == upper && x > lower)) ready = true;
+      }
+      if (fire) {
+        best = n;
+        best_corr = x != prev ? (level - prev) / (x - prev) - 1.0 : 0.0;
+        break;
+      }
+      prev = x;
+    }
+  }
+  *corr = best_corr;
+  return best;
 }
+
+qda_status_t channels_or_fail(Session &s, int32_t id, std::vector<ChanRef> *refs) {
+  return resolve_ids(s, id, refs);
+}
+
+qda_status_t init_measure(Session &s, int32_t id) {
+  std::vector<ChanRef> refs;
+  qda_status_t st = resolve_ids(s, id, &refs);
+  if (st) return st;
+  auto M = std::make_unique<Measurement>();
+  for (const ChanRef &r : refs) {
+    if (pval(*r.mod, P::Active, r.type, r.index) != k::CHANNEL_ON) continue;
+    if (r.type == ChanType::Input) M->inputs.push_back(r);
+    if (r.type == ChanType::Tach) M->tachs.push_back(r);
+  }
+  if (M->inputs.empty() && M->tachs.empty())
+    return fail(kErrNoChannels, "initMeasure: %s %d has no active input or tach channel",
+                id < 0 ? "group" : "channel", id);
+  M->timing = M->inputs.empty() ? M->tachs[0].mod : M->inputs[0].mod;
+  for (const auto *list : {&M->inputs, &M->tachs})
+    for (const ChanRef &r : *list)
+      if (pmod(*r.mod, P::Span) != pmod(*M->timing, P::Span) ||
+          pmod(*r.mod, P::Blocksize) != pmod(*M->timing, P::Blocksize))
+        return fail(kErrMixedModules, "initMeasure: modules at LA %d and %d differ in span or blocksize",
+                    M->timing->cfg.la, r.mod->cfg.la);
+  M->group = id;
+  M->span = pmod(*M->timing, P::Span);
+  M->fs = 2.56 * M->span;
+  M->blocksize = static_cast<int64_t>(pmod(*M->timing, P::Blocksize));
+  double overlap = pmod(*M->timing, P::Overlap);
+  if (pmod(*M->timing, P::DataMode) == k::DATA_MODE_OVERLAP_FREERUN) overlap = 0;
+  M->step = std::max<int64_t>(1, std::llround(static_cast<double>(M->blocksize) * (100.0 - overlap) / 100.0));
+  M->next_block.assign(M->inputs.size(), 0);
+  M->state = manual_arm(*M) ? kIdle : kArmed;
+  for (const ChanRef &r : M->inputs) {
+    InputState &in = r.mod->inputs[static_cast<size_t>(r.index)];
+    in.overload = in.underrange = false;
+  }
+  s.meas = std::move(M);
+  return kOk;
+}
+
+qda_status_t need_measurement(Session &s, Cmd cmd) {
+  if (s.meas->state == kBooted)
+    return fail(kErrMeasState, "%s: no measurement; call initMeasure first", cmd_name(cmd));
+  return kOk;
+}
+
+}  // namespace
+
+double tach_clock() { return kTachClock; }
+
+double tach_rpm(const Module &m, int tach) {
+  if (pval(m, P::Active, ChanType::Tach, tach) != k::CHANNEL_ON) return 0.0;
+  return m.cfg.rpm;
+}
+
+bool measuring(const Session &s) { return s.meas->state == kArmed || s.meas->state == kIdle; }
+
+int measured_index(const Session &s, const ChanRef &r) {
+  const auto &v = s.meas->inputs;
+  for (size_t i = 0; i < v.size(); ++i)
+    if (v[i].mod == r.mod && v[i].index == r.index) return static_cast<int>(i);
+  return -1;
+}
+
+Avail acquire(Session &s, int64_t b) {
+  Measurement &M = *s.meas;
+  while (static_cast<int64_t>(M.blocks.size()) <= b) {
+    if (M.state == kBooted) return Avail::Never;
+    if (M.state != kArmed) return Avail::Later;
+    int64_t delay = static_cast<int64_t>(pmod(*M.timing, P::TriggerDelay));
+    BlockInfo blk;
+    int64_t from = M.blocks.empty() ? 0 : M.blocks.back().start + M.step;
+    if (free_run(M)) {
+      blk.start = M.blocks.empty() ? delay : M.blocks.back().start + M.step;
+    } else if (M.pending_triggers > 0) {
+      --M.pending_triggers;
+      blk.start = from + delay;
+      blk.triggered = true;
+    } else {
+      double corr = 0;
+      int64_t n = search_trigger(s, from, &corr);
+      if (n < 0) return Avail::Later;
+      blk.start = n + delay;
+      blk.trig_corr = corr;
+      blk.triggered = true;
+    }
+    M.blocks.push_back(blk);
+    if (manual_arm(M) && ++M.triggers_this_arm >= static_cast<int64_t>(pmod(*M.timing, P::TriggersPerArm)))
+      M.state = kIdle;  // this arm's blocks are all taken; armMeasure again
+  }
+  return Avail::Yes;
+}
+
+void block_samples(const Module &m, int input, int64_t start, int64_t n, double fs, double *out) {
+  double full = range_volts(pval(m, P::Range, ChanType::Input, input));
+  for (int64_t i = 0; i < n; ++i) {
+    double v = input_signal(m, input, start + i, fs);
+    out[i] = std::max(-full, std::min(full, v));
+  }
+}
+
+// ---- actions ---------------------------------------------------------------------------
+
+qda_status_t fam_initMeasure(Cmd cmd, qda_session_t session, qda_int32_t value) {
+  Session *s;
+  qda_status_t st = get_session(session, &s);
+  if (st) return st;
+  std::vector<ChanRef> refs;
+  switch (cmd) {
+    case Cmd::setLockMode:
+      if (value != 0 && value != 1) return fail(kErrBadSetting, "setLockMode: %d is neither 0 nor 1", value);
+      s->lock_mode = value;
+      return kOk;
+    case Cmd::setTraceLevel:
+      if (value < ki(k::TRACE_LEVEL_MIN) || value > ki(k::TRACE_LEVEL_MAX))
+        return fail(kErrOutOfRange, "setTraceLevel: %d is outside 0..999", value);
+      s->trace_level = value;
+      return kOk;
+    case Cmd::deleteChannelGroup:
+      return delete_group(*s, value);
+    case Cmd::initMeasure:
+      return init_measure(*s, value);
+    case Cmd::finishMeasure:
+    case Cmd::resetMeasure:
+      if ((st = channels_or_fail(*s, value, &refs))) return st;
+      s->meas.reset(new Measurement);
+      return kOk;
+    case Cmd::armMeasureMasterSetup:
+    case Cmd::armMeasureMasterFinish:
+    case Cmd::armMeasureSlaveFinish:
+      return meas_action(*s, Cmd::armMeasure, value, 0);
+    case Cmd::sendTrigger:
+      return meas_action(*s, Cmd::triggerMeasure, value, 0);
+    case Cmd::clearLatchedOverloads:
+      if ((st = channels_or_fail(*s, value, &refs))) return st;
+      for (const ChanRef &r : refs)
+        if (r.type == ChanType::Input) r.mod->inputs[static_cast<size_t>(r.index)].latched = false;
+      return kOk;
+    case Cmd::preset:
+      if ((st = channels_or_fail(*s, value, &refs))) return st;
+      for (const ChanRef &r : refs)
+        for (int i = 0; i < kParamCount; ++i)
+          if (param_desc(static_cast<P>(i)).scope == Scope::CHAN)
+            pstore(*r.mod, static_cast<P>(i), r.type, r.index, param_default(static_cast<P>(i), r.type));
+      return kOk;
+    case Cmd::autoZero:
+    case Cmd::cachedParmUpdate:
+    case Cmd::reenableInterrupt:
+      return channels_or_fail(*s, value, &refs);
+    default:
+      return fail(kErrNotSupported, "%s", cmd_name(cmd));
+  }
+}
+
+qda_status_t meas_action(Session &s, Cmd cmd, int32_t id, int32_t value) {
+  std::vector<ChanRef> refs;
+  qda_status_t st = resolve_ids(s, id, &refs);
+  if (st) return st;
+  Measurement &M = *s.meas;
+  switch (cmd) {
+    case Cmd::armMeasure:
+      if ((st = need_measurement(s, cmd))) return st;
+      M.state = kArmed;
+      M.triggers_this_arm = 0;
+      ++M.arms;
+      return kOk;
+    case Cmd::preArmMeasure:
+    case Cmd::initMeasureFinish:
+      return need_measurement(s, cmd);
+    case Cmd::initMeasureToBooted:
+      s.meas.reset(new Measurement);
+      return kOk;
+    case Cmd::triggerMeasure:
+      if ((st = need_measurement(s, cmd))) return st;
+      if (M.state != kArmed) return fail(kErrMeasState, "%s: the measurement is not armed", cmd_name(cmd));
+      ++M.pending_triggers;
+      return kOk;
+    case Cmd::octaveCtl:
+      if (value < ki(k::OCTAVE_CTL_STOP) || value > ki(k::OCTAVE_CTL_CONTINUE))
+        return fail(kErrBadSetting, "octaveCtl: %d is not one of 0, 1, 2", value);
+      return kOk;
+    case Cmd::updateSrcParm:
+      if (value < ki(k::SRCPARM_UPDATE_IMMED) || value > ki(k::SRCPARM_UPDATE_TRGINTRGOUT))
+        return fail(kErrBadSetting, "updateSrcParm: %d is outside 0..5", value);
+      for (const ChanRef &r : refs)
+        if (r.type == ChanType::Source) return kOk;
+      return fail(kErrWrongChannelType, "updateSrcParm: id %d names no source channel", id);
+    default:
+      return fail(kErrNotSupported, "%s", cmd_name(cmd));
+  }
+}
+
+// ---- computed values ---------------------------------------------------------------------
+
+namespace {
+
+qda_status_t first_of(Session &s, Cmd cmd, int32_t id, unsigned types, ChanRef *out) {
+  std::vector<ChanRef> refs;
+  qda_status_t st = resolve_ids(s, id, &refs);
+  if (st) return st;
+  for (const ChanRef &r : refs)
+    if (types & type_bit(r.type)) {
+      *out = r;
+      return kOk;
+    }
+  return fail(kErrWrongChannelType, "%s: id %d names no %s channel", cmd_name(cmd), id,
+              types == SRC ? "source" : types == TACH ? "tach" : types == IN ? "input" : "suitable");
+}
+
+bool block_ready(Session &s, const ChanRef &r) {
+  int i = measured_index(s, r);
+  if (i < 0) return false;
+  return acquire(s, s.meas->next_block[static_cast<size_t>(i)]) == Avail::Yes;
+}
+
+}  // namespace
+
+int meas_state(Session &s) {
+  Measurement &M = *s.meas;
+  if (M.state != kArmed) {
+    if (M.state == kIdle) {
+      for (size_t i = 0; i < M.inputs.size(); ++i)
+        if (M.next_block[i] < static_cast<int64_t>(M.blocks.size())) return ki(k::MEAS_STATE_CONVERT);
+    }
+    return M.state;
+  }
+  if (free_run(M) || M.pending_triggers > 0) return ki(k::MEAS_STATE_CONVERT);
+  for (size_t i = 0; i < M.inputs.size(); ++i)
+    if (M.next_block[i] < static_cast<int64_t>(M.blocks.size())) return ki(k::MEAS_STATE_CONVERT);
+  return ki(k::MEAS_STATE_TRIGGER);
+}
+
+qda_status_t meas_get_int(Session &s, Cmd cmd, int32_t id, int32_t *value) {
+  ChanRef r;
+  qda_status_t st;
+  std::vector<ChanRef> refs;
+  switch (cmd) {
+    case Cmd::getMeasState:
+      if ((st = resolve_ids(s, id, &refs))) return st;
+      *value = meas_state(s);
+      return kOk;
+    case Cmd::blockAvailable: {
+      if ((st = resolve_ids(s, id, &refs))) return st;
+      bool any = false, all = true;
+      for (const ChanRef &c : refs) {
+        if (c.type != ChanType::Input || measured_index(s, c) < 0) continue;
+        any = true;
+        all = all && block_ready(s, c);
+      }
+      *value = any && all ? 1 : 0;
+      return kOk;
+    }
+    case Cmd::checkSrcOverload:
+    case Cmd::checkSrcShutdown:
+      if ((st = first_of(s, cmd, id, SRC, &r))) return st;
+      // The source output stage holds 10 V peak; above it the board
+      // reports an overload and shuts the output down.
+      *value = pval(*r.mod, P::Active, r.type, r.index) == k::CHANNEL_ON &&
+                       source_amplitude(*r.mod, r.index) > 10.0 ? 1 : 0;
+      return kOk;
+    case Cmd::checkSrcOverread:
+      if ((st = first_of(s, cmd, id, SRC, &r))) return st;
+      *value = 0;
+      return kOk;
+    case Cmd::checkSrcUnderrun:
+      if ((st = first_of(s, cmd, id, SRC, &r))) return st;
+      *value = pval(*r.mod, P::Active, r.type, r.index) == k::CHANNEL_ON && source_is_arb(*r.mod, r.index) &&
+                       r.mod->sources[static_cast<size_t>(r.index)].buffer.empty() ? 1 : 0;
+      return kOk;
+    case Cmd::getBlocksizeCurrentMax:
+      if ((st = first_of(s, cmd, id, ALL, &r))) return st;
+      *value = static_cast<int32_t>(pmod(*r.mod, P::FifoSize));
+      return kOk;
+    case Cmd::getFifoSizeCurrentMax:
+      if ((st = first_of(s, cmd, id, ALL, &r))) return st;
+      *value = ki(k::FIFO_SIZE_MAX);
+      return kOk;
+    case Cmd::getDecimation:
+      if ((st = first_of(s, cmd, id, ALL, &r))) return st;
+      *value = static_cast<int32_t>(std::lround(pmod(*r.mod, P::ClockFreq) / 2.56 / pmod(*r.mod, P::Span)));
+      return kOk;
+    case Cmd::getInterruptReason: {
+      if ((st = resolve_ids(s, id, &refs))) return st;
+      int32_t bits = 0;
+      for (const ChanRef &c : refs) {
+        if (c.type != ChanType::Input) continue;
+        if (measured_index(s, c) >= 0 && block_ready(s, c)) bits |= ki(k::IRQ_BLOCK_READY);
+        if (c.mod->inputs[static_cast<size_t>(c.index)].overload) bits |= ki(k::IRQ_OVERLOAD_CHANGE);
+      }
+      if (!s.meas->warnings.empty()) bits |= ki(k::IRQ_MEAS_WARNING);
+      *value = bits;
+      return kOk;
+    }
+    case Cmd::getOctaveBlocksize: {
+      if ((st = first_of(s, cmd, id, IN, &r))) return st;
+      double ratio = pmod(*r.mod, P::OctaveStopFreq) / pmod(*r.mod, P::OctaveStartFreq);
+      double per = pval(*r.mod, P::OctaveMode, r.type, r.index) == k::OCTAVE_MODE_THIRD ? 3.0 : 1.0;
+      *value = ratio < 1.0 ? 0 : static_cast<int32_t>(std::floor(std::log2(ratio) * per + 1e-9)) + 1;
+      return kOk;
+    }
+    case Cmd::getSamplesToPreArm:
+      if ((st = resolve_ids(s, id, &refs))) return st;
+      *value = 0;
+      return kOk;
+    default:
+      return fail(kErrNotSupported, "%s", cmd_name(cmd));
+  }
+}
+
+qda_status_t meas_get_real(Session &s, Cmd cmd, int32_t id, double *value) {
+  ChanRef r;
+  qda_status_t st;
+  switch (cmd) {
+    case Cmd::getCurrentRpm:
+    case Cmd::getDataRpm:
+      if ((st = first_of(s, cmd, id, TACH, &r))) return st;
+      if (cmd == Cmd::getDataRpm && s.meas->last_block_read < 0) {
+        *value = 0.0;  // no block read yet
+        return kOk;
+      }
+      *value = tach_rpm(*r.mod, r.index);
+      return kOk;
+    case Cmd::getNextArmRpm:
+      if ((st = first_of(s, cmd, id, ALL, &r))) return st;
+      *value = pmod(*r.mod, P::RpmLow) + static_cast<double>(s.meas->arms) * pmod(*r.mod, P::RpmInterval);
+      return kOk;
+    case Cmd::getScale: {
+      // Volts per count of the raw data: of the input's data size, or of
+      // the source's 24-bit converter.
+      if ((st = first_of(s, cmd, id, IN | SRC, &r))) return st;
+      double full = range_volts(pval(*r.mod, P::Range, r.type, r.index));
+      if (r.type == ChanType::Source) {
+        *value = full / 8388607.0;
+        return kOk;
+      }
+      double size = pval(*r.mod, P::DataSize, r.type, r.index);
+      double amp = pval(*r.mod, P::AmpScale, r.type, r.index);
+      if (size == k::DATA_SIZE_16) *value = amp * full / 32767.0;
+      else if (size == k::DATA_SIZE_FLOAT32) *value = amp;
+      else *value = amp * full / 2147483647.0;
+      return kOk;
+    }
+    case Cmd::getTachClockFreq:
+      if ((st = first_of(s, cmd, id, TACH, &r))) return st;
+      *value = kTachClock;
+      return kOk;
+    case Cmd::getTachDelay:
+      if ((st = first_of(s, cmd, id, TACH, &r))) return st;
+      *value = k::ANALOG_DELAY;
+      return kOk;
+    case Cmd::getTrigCorr: {
+      std::vector<ChanRef> refs;
+      if ((st = resolve_ids(s, id, &refs))) return st;
+      int64_t b = s.meas->last_block_read;
+      *value = b >= 0 ? s.meas->blocks[static_cast<size_t>(b)].trig_corr : 0.0;
+      return kOk;
+    }
+    default:
+      return fail(kErrNotSupported, "%s", cmd_name(cmd));
+  }
+}
+
+qda_status_t meas_auto_range(Session &s, int32_t id, double seconds) {
+  if (!(seconds >= k::AUTO_RANGE_TIME_MIN && seconds <= k::AUTO_RANGE_TIME_MAX))
+    return fail(kErrOutOfRange, "autoRange: %g s is outside %g..%g", seconds, k::AUTO_RANGE_TIME_MIN,
+                k::AUTO_RANGE_TIME_MAX);
+  std::vector<ChanRef> refs;
+  qda_status_t st = resolve_ids(s, id, &refs);
+  if (st) return st;
+  bool any = false;
+  const ParamDesc &d = param_desc(P::Range);
+  for (const ChanRef &r : refs) {
+    if (r.type != ChanType::Input) continue;
+    any = true;
+    double fs = 2.56 * pmod(*r.mod, P::Span);
+    int64_t n = std::min<int64_t>(std::llround(seconds * fs), 1 << 20);
+    double peak = 0;
+    for (int64_t i = 0; i < n; ++i) peak = std::max(peak, std::fabs(input_signal(*r.mod, r.index, i, fs)));
+    // Smallest range that holds the peak with 1 dB to spare.
+    double want = 20.0 * std::log10(std::max(peak, 1e-12)) + 1.0;
+    double range = d.min + std::ceil(std::max(0.0, want - d.min) / d.step - 1e-9) * d.step;
+    range = std::min(d.max, range);
+    double old = pval(*r.mod, P::Range, r.type, r.index);
+    double mode = pval(*r.mod, P::AutoRangeMode, r.type, r.index);
+    if (mode == k::AUTO_RANGE_MODE_UP) range = std::max(range, old);
+    if (mode == k::AUTO_RANGE_MODE_DOWN) range = std::min(range, old);
+    pstore(*r.mod, P::Range, r.type, r.index, range);
+  }
+  if (!any) return fail(kErrWrongChannelType, "autoRange: id %d names no input channel", id);
+  return kOk;
+}
+
+}  // namespace sim

@@ -44,6 +44,24 @@ qda_status_t meas_get_real(Session &s, Cmd cmd, int32_t id, double *value);
 qda_status_t meas_auto_range(Session &s, int32_t id, double seconds);
 qda_status_t meas_current_value(Session &s, int32_t id, int32_t selector, double *value);
 
+double source_amplitude(const Module &m, int source);  // peak volts
+bool source_is_sine(const Module &m, int source);
+bool source_is_arb(const Module &m, int source);
+
+// Measurement internals shared by the data families.
+enum class Avail { Yes, Later, Never };
+// Whether block b can be delivered, acquiring it (and the ones before it)
+// when the trigger and arm settings allow.
+Avail acquire(Session &s, int64_t b);
+bool measuring(const Session &s);
+// Index in s.meas->inputs of the measured input, or -1.
+int measured_index(const Session &s, const ChanRef &r);
+// Time data of a measured input for the block starting at `start`, volts
+// at the input (clipped at full scale) before AmpScale.
+void block_samples(const Module &m, int input, int64_t start, int64_t n, double fs, double *out);
+double tach_clock();
+double tach_rpm(const Module &m, int tach);
+
 // The signal an input channel sees at sample n of a measurement at rate fs
 // (volts at the connector, before range clipping).
 double input_signal(const Module &m, int input, int64_t n, double fs);
