@@ -3,6 +3,7 @@
 #define QDA_SIM_MEASURE_H
 
 #include <cstdint>
+#include <map>
 #include <vector>
 
 #include "session.h"
@@ -31,7 +32,7 @@ struct Measurement {
   int64_t arms = 0;                   // arms given (manual arm)
   int64_t triggers_this_arm = 0;
   int64_t last_block_read = -1;
-  int64_t tach_read_until = 0;        // getRawTachs consumed edges before this sample
+  std::map<int32_t, int64_t> tach_pos; // per tach: getRawTachs consumed edges before this sample
   std::vector<int> warnings;          // pending measurement warnings
   // Trailer of the latest block read.
   double trailer_rpm[2] = {0, 0};

@@ -1,0 +1,556 @@
+// Measurement data: block reads in every data class, spectra, overloads,
+// trailers, current values, tach time stamps, warnings and the array
+// channel list.
+#include <algorithm>
+#include <cmath>
+#include <complex>
+#include <cstdio>
+#include <cstring>
+#include <map>
+
+#include "constants.h"
+#include "measure.h"
+#include "params.h"
+#include "status.h"
+
+#ifndef QDA_ARRAY_CONTROL_READ_MAX
+#define QDA_ARRAY_CONTROL_READ_MAX 200
+#endif
+
+namespace sim {
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+
+#define SESSION_OR_FAIL(handle)                 \
+  Session *s;                                   \
+  {                                             \
+    qda_status_t st_ = get_session(handle, &s); \
+    if (st_) return st_;                        \
+  }
+
+void fft(std::vector<std::complex<double>> &a) {
+  size_t n = a.size();
+  for (size_t i = 1, j = 0; i < n; ++i) {
+    size_t bit = n >> 1;
+    for (; j & bit; bit >>= 1) j ^= bit;
+    j ^= bit;
+    if (i < j) std::swap(a[i], a[j]);
+  }
+  for (size_t len = 2; len <= n; len <<= 1) {
+    double ang = -2.0 * kPi / static_cast<double>(len);
+    std::complex<double> wl(std::cos(ang), std::sin(ang));
+    for (size_t i = 0; i < n; i += len) {
+      std::complex<double> w(1.0);
+      for (size_t j = 0; j < len / 2; ++j) {
+        std::complex<double> u = a[i + j], v = a[i + j + len / 2] * w;
+        a[i + j] = u + v;
+        a[i + j + len / 2] = u - v;
+        w *= wl;
+      }
+    }
+  }
+}
+
+double window_value(const InputState &in, double kind, size_t i, size_t n) {
+  double x = 2.0 * kPi * static_cast<double>(i) / static_cast<double>(n);
+  if (kind == k::WINDOW_HANNING) return 0.5 - 0.5 * std::cos(x);
+  if (kind == k::WINDOW_FLATTOP)
+    return 0.21557895 - 0.41663158 * std::cos(x) + 0.277263158 * std::cos(2 * x) -
+           0.083578947 * std::cos(3 * x) + 0.006947368 * std::cos(4 * x);
+  if ((kind == k::WINDOW_USER1 || kind == k::WINDOW_USER2) && in.user_window.size() == n)
+    return in.user_window[i] * in.user_window_scale;
+  return 1.0;
+}
+
+// Linear magnitude spectrum (peak volts of each line) of a block: N/2 lines
+// spaced fs/N, corrected for the window's gain.
+std::vector<double> spectrum(const InputState &in, double window, const std::vector<double> &x) {
+  size_t n = x.size();
+  std::vector<std::complex<double>> a(n);
+  double sum = 0;
+  for (size_t i = 0; i < n; ++i) {
+    double w = window_value(in, window, i, n);
+    sum += w;
+    a[i] = x[i] * w;
+  }
+  fft(a);
+  if (sum == 0) sum = 1;
+  std::vector<double> out(n / 2);
+  for (size_t i = 0; i < n / 2; ++i) out[i] = std::abs(a[i]) * (i == 0 ? 1.0 : 2.0) / sum;
+  return out;
+}
+
+bool pow2(int64_t n) { return n > 0 && (n & (n - 1)) == 0; }
+
+enum class Out { F64, I16, I32, F32 };
+
+struct ChannelBlock {
+  ChanRef ref;
+  int index;                   // in the measurement
+  std::vector<double> values;  // volts (time or spectrum) before AmpScale
+};
+
+void update_trailer(Session &s, int64_t b, bool overload, bool underrange) {
+  Measurement &M = *s.meas;
+  M.last_block_read = b;
+  int32_t info = ki(k::TRAILER_INFO_SETTLED);
+  if (overload) info |= ki(k::TRAILER_INFO_OVERLOAD);
+  if (!underrange) info |= ki(k::TRAILER_INFO_NOT_UNDERRANGE);
+  if (M.blocks[static_cast<size_t>(b)].triggered) info |= ki(k::TRAILER_INFO_TRIGGER);
+  long dec = std::lround(pmod(*M.timing, P::ClockFreq) / 2.56 / M.span);
+  if (dec % 5 == 0) {
+    info |= ki(k::TRAILER_INFO_DEC_5);
+    dec /= 5;
+  }
+  int e = 0;
+  while (dec > 1) {
+    dec >>= 1;
+    ++e;
+  }
+  info |= (e << ki(k::TRAILER_INFO_DEC_2_SHIFT)) & ki(k::TRAILER_INFO_DEC_2_MASK);
+  M.trailer_info = info;
+  for (int t = 0; t < 2; ++t)
+    M.trailer_rpm[t] = t < M.timing->cfg.tachs ? tach_rpm(*M.timing, t) : 0.0;
+}
+
+qda_status_t read_data(Cmd cmd, qda_session_t session, int32_t id, int32_t dataType, void *data,
+                       int32_t count, int32_t *actualCount, int32_t wait, Out out) {
+  SESSION_OR_FAIL(session);
+  const char *cn = cmd_name(cmd);
+  if (count < 0) return fail(kErrNegativeCount, "%s: count %d is negative", cn, count);
+  if (!actualCount) return fail(kErrNullPointer, "%s: actual count address is NULL", cn);
+  if (!data && count > 0) return fail(kErrNullPointer, "%s: data address is NULL", cn);
+  *actualCount = 0;
+  if (dataType != ki(k::TIME_DATA) && dataType != ki(k::FREQ_DATA))
+    return fail(kErrBadSelector, "%s: data type %d is not TIME_DATA or FREQ_DATA", cn, dataType);
+  // The class of raw data follows the data size that getDataSize reports
+  // for the same id.
+  if (out != Out::F64) {
+    double size;
+    qda_status_t st = param_get(*s, Cmd::getDataSize, P::DataSize, id, &size);
+    if (st) return st;
+    out = size == k::DATA_SIZE_16 ? Out::I16 : size == k::DATA_SIZE_FLOAT32 ? Out::F32 : Out::I32;
+  }
+  Measurement &M = *s->meas;
+  if (M.state == ki(k::MEAS_STATE_BOOTED))
+    return fail(kErrMeasState, "%s: no measurement; call initMeasure first", cn);
+  std::vector<ChanRef> refs;
+  qda_status_t st = resolve_ids(*s, id, &refs);
+  if (st) return st;
+  std::vector<ChannelBlock> blocks;
+  for (const ChanRef &r : refs) {
+    int i = r.type == ChanType::Input ? measured_index(*s, r) : -1;
+    if (i >= 0) blocks.push_back({r, i, {}});
+  }
+  if (blocks.empty())
+    return fail(kErrNoChannels, "%s: id %d names no active input of the measurement", cn, id);
+  for (const ChannelBlock &cb : blocks) {
+    if (!(cb.ref.mod->inputs[static_cast<size_t>(cb.ref.index)].enables & (1 << dataType)))
+      return fail(kErrDataTypeDisabled, "%s: data type %d is not enabled on channel %d", cn,
+                  dataType, cb.ref.id);
+  }
+  if (dataType == ki(k::FREQ_DATA) &&
+      (!pow2(M.blocksize) || M.blocksize < k::FFT_BLOCKSIZE_MIN || M.blocksize > k::FFT_BLOCKSIZE_MAX))
+    return fail(kErrOutOfRange, "%s: spectra need a power-of-two blocksize of 64..8192, not %lld", cn,
+                static_cast<long long>(M.blocksize));
+  for (const ChannelBlock &cb : blocks) {
+    Avail a = acquire(*s, M.next_block[static_cast<size_t>(cb.index)]);
+    if (a == Avail::Never) return fail(kErrMeasState, "%s: the measurement has ended", cn);
+    if (a == Avail::Later) {
+      if (wait) return fail(kErrTimeout, "%s: no trigger arrived (state %d)", cn, M.state);
+      return fail(kErrNoData, "%s: no block available yet", cn);
+    }
+  }
+  // Every channel's block, evaluated and then written channel after channel.
+  int64_t written = 0;
+  bool overload = false, underrange = false;
+  int64_t last_b = 0;
+  for (ChannelBlock &cb : blocks) {
+    int64_t b = M.next_block[static_cast<size_t>(cb.index)]++;
+    last_b = std::max(last_b, b);
+    const Module &m = *cb.ref.mod;
+    InputState &in = cb.ref.mod->inputs[static_cast<size_t>(cb.ref.index)];
+    std::vector<double> x(static_cast<size_t>(M.blocksize));
+    block_samples(m, cb.ref.index, M.blocks[static_cast<size_t>(b)].start, M.blocksize, M.fs, x.data());
+    double full = range_volts(pval(m, P::Range, ChanType::Input, cb.ref.index));
+    double peak = 0;
+    for (double v : x) peak = std::max(peak, std::fabs(v));
+    in.overload = peak >= full;
+    in.underrange = peak < 0.5 * full;
+    in.latched = in.latched || in.overload;
+    overload = overload || in.overload;
+    underrange = underrange || in.underrange;
+    cb.values = dataType == ki(k::FREQ_DATA)
+                    ? spectrum(in, pval(m, P::Window, ChanType::Input, cb.ref.index), x)
+                    : std::move(x);
+    double amp = pval(m, P::AmpScale, ChanType::Input, cb.ref.index);
+    for (double v : cb.values) {
+      if (written >= count) break;
+      switch (out) {
+        case Out::F64: static_cast<double *>(data)[written] = v * amp; break;
+        case Out::F32: static_cast<float *>(data)[written] = static_cast<float>(v * amp); break;
+        case Out::I16:
+          static_cast<int16_t *>(data)[written] =
+              static_cast<int16_t>(std::max(-32768.0, std::min(32767.0, std::round(v / full * 32767.0))));
+          break;
+        case Out::I32:
+          static_cast<int32_t *>(data)[written] = static_cast<int32_t>(
+              std::max(-2147483648.0, std::min(2147483647.0, std::round(v / full * 2147483647.0))));
+          break;
+      }
+      ++written;
+    }
+  }
+  int64_t total = 0;
+  for (const ChannelBlock &cb : blocks) total += static_cast<int64_t>(cb.values.size());
+  if (written < total) M.warnings.push_back(ki(k::LOST_DATA_SHIFTED_OUT_FIFO));
+  *actualCount = static_cast<int32_t>(written);
+  update_trailer(*s, last_b, overload, underrange);
+  return kOk;
+}
+
+}  // namespace
+
+qda_status_t fam_readFloat64Data(Cmd cmd, qda_session_t session, qda_int32_t id, qda_int32_t dataType,
+                                 double *data, qda_int32_t count, qda_int32_t *actualCount,
+                                 qda_int32_t wait) {
+  return read_data(cmd, session, id, dataType, data, count, actualCount, wait, Out::F64);
+}
+
+qda_status_t fam_readRawData(Cmd cmd, qda_session_t session, qda_int32_t id, qda_int32_t dataType,
+                             void *data, qda_int32_t count, qda_int32_t *actualCount, qda_int32_t wait) {
+  return read_data(cmd, session, id, dataType, data, count, actualCount, wait, Out::I32);
+}
+
+qda_status_t fam_readTrailerData(Cmd, qda_session_t session, double *t1, double *t2, double *t3,
+                                 double *t4, qda_int32_t *i1, qda_int32_t *i2, double *t5, double *t6) {
+  SESSION_OR_FAIL(session);
+  if (!t1 || !t2 || !t3 || !t4 || !i1 || !i2 || !t5 || !t6)
+    return fail(kErrNullPointer, "readTrailerData: an output address is NULL");
+  Measurement &M = *s->meas;
+  if (M.last_block_read < 0) return fail(kErrNoData, "readTrailerData: no block has been read");
+  const BlockInfo &b = M.blocks[static_cast<size_t>(M.last_block_read)];
+  *t1 = static_cast<double>(b.start) / M.fs;  // block start, s since initMeasure
+  *t2 = b.trig_corr;                           // trigger position, samples
+  *t3 = M.trailer_rpm[0];                      // tach 1 and 2, rev/min
+  *t4 = M.trailer_rpm[1];
+  *i1 = M.trailer_info;                        // TRAILER_INFO_* bits
+  *i2 = static_cast<int32_t>(M.last_block_read + 1);  // block number from 1
+  *t5 = M.span;                                // Hz
+  *t6 = M.fs;                                  // sample rate, Hz
+  return kOk;
+}
+
+qda_status_t fam_checkOverloads(Cmd, qda_session_t session, qda_int32_t id, qda_int16_t *anyOverload,
+                                qda_int16_t *overloaded, qda_int16_t *underranged, qda_int16_t *latched) {
+  SESSION_OR_FAIL(session);
+  if (!anyOverload || !overloaded || !underranged || !latched)
+    return fail(kErrNullPointer, "checkOverloads: an output address is NULL");
+  std::vector<ChanRef> refs;
+  qda_status_t st = resolve_ids(*s, id, &refs);
+  if (st) return st;
+  // Each list holds channel ids, ended by 0 when shorter than
+  // QDA_OVERLOAD_LIST_MAX.
+  std::vector<int16_t> lists[3];
+  for (const ChanRef &r : refs) {
+    if (r.type != ChanType::Input) continue;
+    const InputState &in = r.mod->inputs[static_cast<size_t>(r.index)];
+    if (in.overload) lists[0].push_back(static_cast<int16_t>(r.id));
+    if (in.underrange) lists[1].push_back(static_cast<int16_t>(r.id));
+    if (in.latched) lists[2].push_back(static_cast<int16_t>(r.id));
+  }
+  int16_t *outs[3] = {overloaded, underranged, latched};
+  for (int i = 0; i < 3; ++i) {
+    if (lists[i].size() < QDA_OVERLOAD_LIST_MAX) lists[i].push_back(0);
+    lists[i].resize(std::min<size_t>(lists[i].size(), QDA_OVERLOAD_LIST_MAX));
+    std::copy(lists[i].begin(), lists[i].end(), outs[i]);
+  }
+  *anyOverload = lists[0].size() > 1 || lists[0][0] != 0 ? 1 : 0;
+  return kOk;
+}
+
+namespace {
+
+// Peak, RMS or FIFO fill of an input over the latest blocksize of signal.
+qda_status_t current_value(Session &s, const ChanRef &r, int32_t selector, double *value, bool *over) {
+  const Module &m = *r.mod;
+  Measurement &M = *s.meas;
+  *over = false;
+  if (selector == ki(k::CURRENT_VAL_FIFO_AVAIL)) {
+    int i = measured_index(s, r);
+    *value = i < 0 ? 0.0
+                   : static_cast<double>(std::max<int64_t>(0, static_cast<int64_t>(M.blocks.size()) -
+                                                                  M.next_block[static_cast<size_t>(i)]) *
+                                         M.blocksize);
+    return kOk;
+  }
+  if (selector != ki(k::CURRENT_VAL_PEAK) && selector != ki(k::CURRENT_VAL_RMS))
+    return fail(kErrBadSelector, "selector %d is not CURRENT_VAL_PEAK, _RMS or _FIFO_AVAIL", selector);
+  double fs = 2.56 * pmod(m, P::Span);
+  int64_t n = static_cast<int64_t>(pmod(m, P::Blocksize));
+  int64_t end = n;
+  if (M.state != ki(k::MEAS_STATE_BOOTED) && !M.blocks.empty() && measured_index(s, r) >= 0) {
+    fs = M.fs;
+    n = M.blocksize;
+    end = M.blocks.back().start + M.blocksize;
+  }
+  n = std::min<int64_t>(n, 1 << 20);
+  std::vector<double> x(static_cast<size_t>(n));
+  block_samples(m, r.index, end - n, n, fs, x.data());
+  double full = range_volts(pval(m, P::Range, ChanType::Input, r.index));
+  double peak = 0, sq = 0;
+  for (double v : x) {
+    peak = std::max(peak, std::fabs(v));
+    sq += v * v;
+  }
+  *over = peak >= full;
+  double amp = pval(m, P::AmpScale, ChanType::Input, r.index);
+  *value = amp * (selector == ki(k::CURRENT_VAL_PEAK) ? peak : std::sqrt(sq / static_cast<double>(n)));
+  return kOk;
+}
+
+}  // namespace
+
+qda_status_t meas_current_value(Session &s, int32_t id, int32_t selector, double *value) {
+  std::vector<ChanRef> refs;
+  qda_status_t st = resolve_ids(s, id, &refs);
+  if (st) return st;
+  for (const ChanRef &r : refs) {
+    if (r.type != ChanType::Input) continue;
+    bool over;
+    return current_value(s, r, selector, value, &over);
+  }
+  return fail(kErrWrongChannelType, "getCurrentValue: id %d names no input channel", id);
+}
+
+qda_status_t fam_getCurrentData(Cmd, qda_session_t session, qda_int32_t id, qda_int32_t selector,
+                                qda_int32_t index, char *text, qda_int32_t *value) {
+  SESSION_OR_FAIL(session);
+  if (!text || !value) return fail(kErrNullPointer, "getCurrentData: an output address is NULL");
+  std::vector<ChanRef> refs;
+  qda_status_t st = resolve_ids(*s, id, &refs);
+  if (st) return st;
+  std::vector<ChanRef> inputs;
+  for (const ChanRef &r : refs)
+    if (r.type == ChanType::Input) inputs.push_back(r);
+  if (index < 0 || static_cast<size_t>(index) >= inputs.size())
+    return fail(kErrOutOfRange, "getCurrentData: index %d is outside the %zu input(s) of id %d", index,
+                inputs.size(), id);
+  const ChanRef &r = inputs[static_cast<size_t>(index)];
+  char buf[QDA_TEXT_MAX];
+  if (pval(*r.mod, P::Active, r.type, r.index) != k::CHANNEL_ON) {
+    *value = ki(k::CVT_DATA_NONE);
+    std::snprintf(buf, sizeof buf, "input %d: inactive", r.id);
+    copy_text(text, QDA_TEXT_MAX, buf);
+    return kOk;
+  }
+  double v;
+  bool over;
+  if ((st = current_value(*s, r, selector, &v, &over))) return st;
+  const char *what = selector == ki(k::CURRENT_VAL_PEAK) ? "peak" : selector == ki(k::CURRENT_VAL_RMS) ? "rms" : "fifo";
+  if (selector == ki(k::CURRENT_VAL_FIFO_AVAIL)) {
+    *value = static_cast<int32_t>(std::min(v, 2147483647.0));
+    std::snprintf(buf, sizeof buf, "input %d: %.0f samples available", r.id, v);
+  } else {
+    // Current-value table units: microvolts, CVT_DATA_OVLD when overloaded.
+    double uv = std::round(v * 1e6);
+    *value = over || uv >= k::CVT_DATA_OVLD ? ki(k::CVT_DATA_OVLD) : static_cast<int32_t>(uv);
+    std::snprintf(buf, sizeof buf, "input %d: %s %.6g V%s", r.id, what, v, over ? " (overload)" : "");
+  }
+  copy_text(text, QDA_TEXT_MAX, buf);
+  return kOk;
+}
+
+// ---- tachs -------------------------------------------------------------------------------
+
+namespace {
+
+// Edge time stamps of a tach from sample `from` (inclusive) to `to`
+// (exclusive) of the measurement, every TachDecimate-th edge.
+std::vector<int32_t> tach_edges(const Session &s, const ChanRef &r, int64_t from, int64_t to,
+                                size_t limit, int64_t *next_from) {
+  const Measurement &M = *s.meas;
+  std::vector<int32_t> out;
+  *next_from = to;
+  double rpm = tach_rpm(*r.mod, r.index);
+  double ppr = pval(*r.mod, P::TachPpr, r.type, r.index);
+  if (!(rpm > 0) || from >= to) return out;
+  double period = 60.0 / (rpm * ppr);
+  double phase = 0.1 * (r.index + 1) * period;  // tachs are not in phase
+  int64_t dec = static_cast<int64_t>(pval(*r.mod, P::TachDecimate, r.type, r.index));
+  double t0 = static_cast<double>(from) / M.fs, t1 = static_cast<double>(to) / M.fs;
+  int64_t j = static_cast<int64_t>(std::ceil((t0 - phase) / period));
+  j = ((j + dec - 1) / dec) * dec;
+  for (; out.size() < limit; j += dec) {
+    double t = phase + static_cast<double>(j) * period;
+    if (t >= t1) return out;
+    if (t < t0) continue;
+    uint64_t ticks = static_cast<uint64_t>(std::llround(t * tach_clock()));
+    out.push_back(static_cast<int32_t>(static_cast<uint32_t>(ticks)));  // counter wraps at 2^32
+    *next_from = static_cast<int64_t>(std::floor(t * M.fs)) + 1;
+  }
+  return out;
+}
+
+qda_status_t tach_of(Session &s, const char *cn, int32_t id, ChanRef *out) {
+  std::vector<ChanRef> refs;
+  qda_status_t st = resolve_ids(s, id, &refs);
+  if (st) return st;
+  for (const ChanRef &r : refs)
+    if (r.type == ChanType::Tach) {
+      *out = r;
+      return kOk;
+    }
+  return fail(kErrWrongChannelType, "%s: id %d names no tach channel", cn, id);
+}
+
+int64_t measured_until(const Session &s) {
+  const Measurement &M = *s.meas;
+  return M.blocks.empty() ? 0 : M.blocks.back().start + M.blocksize;
+}
+
+}  // namespace
+
+qda_status_t fam_getRawTachs(Cmd cmd, qda_session_t session, qda_int32_t id, qda_int32_t *data,
+                             qda_int32_t count, qda_int32_t *actualCount) {
+  SESSION_OR_FAIL(session);
+  const char *cn = cmd_name(cmd);
+  if (count < 0) return fail(kErrNegativeCount, "%s: count %d is negative", cn, count);
+  if (!actualCount || (!data && count > 0)) return fail(kErrNullPointer, "%s: an address is NULL", cn);
+  ChanRef r;
+  qda_status_t st = tach_of(*s, cn, id, &r);
+  if (st) return st;
+  int64_t &pos = s->meas->tach_pos[r.id];
+  int64_t next;
+  std::vector<int32_t> e = tach_edges(*s, r, pos, measured_until(*s), static_cast<size_t>(count), &next);
+  std::copy(e.begin(), e.end(), data);
+  pos = next;
+  *actualCount = static_cast<int32_t>(e.size());
+  return kOk;
+}
+
+qda_status_t fam_sendTachs(Cmd cmd, qda_session_t session, qda_int32_t id, qda_int32_t mode,
+                           qda_int32_t *data, qda_int32_t count, qda_int32_t *actualCount) {
+  SESSION_OR_FAIL(session);
+  const char *cn = cmd_name(cmd);
+  if (count < 0) return fail(kErrNegativeCount, "%s: count %d is negative", cn, count);
+  if (!actualCount || (!data && count > 0)) return fail(kErrNullPointer, "%s: an address is NULL", cn);
+  if (mode != ki(k::SEND_PORT_VME) && mode != ki(k::SEND_PORT_LBUS) && mode != ki(k::SEND_PORT_LBUS_EAVES))
+    return fail(kErrBadSetting, "%s: port %d is not SEND_PORT_VME, _LBUS or _LBUS_EAVES", cn, mode);
+  ChanRef r;
+  qda_status_t st = tach_of(*s, cn, id, &r);
+  if (st) return st;
+  // The pending time stamps are sent without being consumed: over VME into
+  // the caller's array, over the local bus to the next module.
+  int64_t next;
+  std::vector<int32_t> e =
+      tach_edges(*s, r, s->meas->tach_pos[r.id], measured_until(*s), static_cast<size_t>(count), &next);
+  if (mode == ki(k::SEND_PORT_VME)) std::copy(e.begin(), e.end(), data);
+  *actualCount = static_cast<int32_t>(e.size());
+  return kOk;
+}
+
+// ---- warnings ------------------------------------------------------------------------------
+
+namespace {
+const char *const kWarningTexts[] = {
+    "No warning",
+    "Data lost: block data shifted out of the FIFO",
+    "Data lost: the FIFO was emptied",
+    "Not enough data in the FIFO",
+    "Not enough tach pulses",
+    "Resampling error",
+    "RPM too high",
+    "RPM too low",
+    "Too many points required",
+    "Too many tach pulses",
+};
+}  // namespace
+
+qda_status_t fam_getMeasWarning(Cmd, qda_session_t session, qda_int32_t id, qda_int16_t *warnings,
+                                qda_int32_t count, qda_int32_t *numWarnings) {
+  SESSION_OR_FAIL(session);
+  if (count < 0) return fail(kErrNegativeCount, "getMeasWarning: count %d is negative", count);
+  if (!numWarnings || (!warnings && count > 0))
+    return fail(kErrNullPointer, "getMeasWarning: an address is NULL");
+  std::vector<ChanRef> refs;
+  qda_status_t st = resolve_ids(*s, id, &refs);
+  if (st) return st;
+  std::vector<int> &w = s->meas->warnings;
+  *numWarnings = static_cast<int32_t>(w.size());
+  size_t n = std::min(w.size(), static_cast<size_t>(count));
+  for (size_t i = 0; i < n; ++i) warnings[i] = static_cast<int16_t>(w[i]);
+  w.erase(w.begin(), w.begin() + static_cast<long>(n));
+  return kOk;
+}
+
+qda_status_t fam_getMeasWarningString(Cmd, qda_session_t session, char *text, qda_int32_t length,
+                                      qda_int32_t warning) {
+  SESSION_OR_FAIL(session);
+  if (length < 0) return fail(kErrNegativeCount, "getMeasWarningString: length %d is negative", length);
+  if (warning < ki(k::MEAS_WARNING_MIN) || warning > ki(k::MEAS_WARNING_MAX))
+    return fail(kErrOutOfRange, "getMeasWarningString: warning %d is outside 0..9", warning);
+  if (length == 0) return kOk;
+  if (!text) return fail(kErrNullPointer, "getMeasWarningString: text address is NULL");
+  copy_text(text, length, kWarningTexts[warning]);
+  return kOk;
+}
+
+// ---- array channel list --------------------------------------------------------------------
+
+qda_status_t fam_arrayControl(Cmd, qda_session_t session, qda_int32_t command, const double *values) {
+  SESSION_OR_FAIL(session);
+  // command = number of channel ids in values (1..200); 0 clears the list.
+  if (command == 0) {
+    s->array_list.clear();
+    s->array_pos = 0;
+    return kOk;
+  }
+  if (command < ki(k::ARRAYCONTROL_MIN_CHANS) || command > ki(k::ARRAYCONTROL_MAX_CHANS) ||
+      command > QDA_ARRAY_CONTROL_READ_MAX)
+    return fail(kErrOutOfRange, "arrayControl: channel count %d is outside 0..%d", command,
+                ki(k::ARRAYCONTROL_MAX_CHANS));
+  if (!values) return fail(kErrNullPointer, "arrayControl: values is NULL");
+  std::vector<int32_t> list;
+  for (int i = 0; i < command; ++i) {
+    double v = values[i];
+    ChanRef r;
+    if (!(v >= 1 && v <= 2147483647.0) || !channel_ref(*s, static_cast<int32_t>(v), &r) ||
+        r.type != ChanType::Input)
+      return fail(kErrUnknownId, "arrayControl: value %d (%g) is not an input channel id", i + 1, v);
+    list.push_back(static_cast<int32_t>(v));
+  }
+  s->array_list = list;
+  s->array_pos = 0;
+  return kOk;
+}
+
+qda_status_t fam_arrayReadChan(Cmd, qda_session_t session, qda_int32_t *count, double *values) {
+  SESSION_OR_FAIL(session);
+  if (!count || !values) return fail(kErrNullPointer, "arrayReadChan: an address is NULL");
+  if (s->array_list.empty()) return fail(kErrNoChannels, "arrayReadChan: arrayControl set no channel list");
+  ChanRef r;
+  int32_t id = s->array_list[s->array_pos % s->array_list.size()];
+  if (!channel_ref(*s, id, &r)) return fail(kErrUnknownId, "arrayReadChan: no channel %d", id);
+  // The latest blocksize of the channel's signal, at most QDA_ARRAY_READ_MAX
+  // values, scaled to engineering units.
+  Measurement &M = *s->meas;
+  double fs = 2.56 * pmod(*r.mod, P::Span);
+  int64_t n = static_cast<int64_t>(pmod(*r.mod, P::Blocksize)), end = n;
+  if (!M.blocks.empty() && measured_index(*s, r) >= 0) {
+    fs = M.fs;
+    n = M.blocksize;
+    end = M.blocks.back().start + n;
+  }
+  n = std::min<int64_t>(n, QDA_ARRAY_READ_MAX);
+  block_samples(*r.mod, r.index, end - n, n, fs, values);
+  double amp = pval(*r.mod, P::AmpScale, ChanType::Input, r.index);
+  for (int64_t i = 0; i < n; ++i) values[i] *= amp;
+  *count = static_cast<int32_t>(n);
+  ++s->array_pos;
+  return kOk;
+}
+
+}  // namespace sim

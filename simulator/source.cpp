@@ -1,0 +1,210 @@
+// Source boards: word transfers, arbitrary-waveform buffers, revisions and
+// flash ROM programming.
+#include <algorithm>
+
+#include "constants.h"
+#include "firmware.h"
+#include "measure.h"
+#include "params.h"
+#include "status.h"
+
+namespace sim {
+
+namespace {
+
+#define SESSION_OR_FAIL(handle)                 \
+  Session *s;                                   \
+  {                                             \
+    qda_status_t st_ = get_session(handle, &s); \
+    if (st_) return st_;                        \
+  }
+
+qda_status_t sources_of(Session &s, const char *cn, int32_t id, std::vector<ChanRef> *out) {
+  std::vector<ChanRef> refs;
+  qda_status_t st = resolve_ids(s, id, &refs);
+  if (st) return st;
+  out->clear();
+  for (const ChanRef &r : refs)
+    if (r.type == ChanType::Source) out->push_back(r);
+  if (out->empty()) return fail(kErrWrongChannelType, "%s: id %d names no source channel", cn, id);
+  return kOk;
+}
+
+qda_status_t source_channel(Session &s, const char *cn, int32_t id, ChanRef *out) {
+  if (!channel_ref(s, id, out)) return fail(kErrUnknownId, "%s: no channel with id %d", cn, id);
+  if (out->type != ChanType::Source)
+    return fail(kErrWrongChannelType, "%s: channel %d is a%s %s channel, not a source channel", cn, id,
+                out->type == ChanType::Input ? "n" : "", chan_type_name(out->type));
+  return kOk;
+}
+
+qda_status_t image_status(fw::Check c, const char *cn) {
+  switch (c) {
+    case fw::Check::Ok: return kOk;
+    case fw::Check::TooShort: return fail(kErrImageTooShort, "%s: image %s", cn, fw::check_text(c));
+    case fw::Check::BadMagic: return fail(kErrImageMagic, "%s: image %s", cn, fw::check_text(c));
+    case fw::Check::BadLength: return fail(kErrImageLength, "%s: image %s", cn, fw::check_text(c));
+    case fw::Check::BadChecksum: return fail(kErrImageChecksum, "%s: image %s", cn, fw::check_text(c));
+  }
+  return kErrImageMagic;
+}
+
+}  // namespace
+
+uint32_t source_status_bits(const Module &m, int source) {
+  uint32_t bits = m.sources[static_cast<size_t>(source)].status_bits;
+  if (pval(m, P::Active, ChanType::Source, source) == k::CHANNEL_ON && source_amplitude(m, source) > 10.0)
+    bits |= static_cast<uint32_t>(ki(k::SRC_STATUS_OVERLOAD0) | ki(k::SRC_STATUS_SHUTDOWN0));
+  return bits;
+}
+
+qda_status_t fam_srcRxfr(Cmd, qda_session_t session, qda_int32_t id, qda_int32_t numWords,
+                         qda_int32_t *words, qda_int32_t mode) {
+  SESSION_OR_FAIL(session);
+  if (numWords < 0) return fail(kErrNegativeCount, "srcRxfr: word count %d is negative", numWords);
+  if (numWords > ki(k::SRC_DATA_NUMWORDS_MAX))
+    return fail(kErrOutOfRange, "srcRxfr: word count %d is above %d", numWords, ki(k::SRC_DATA_NUMWORDS_MAX));
+  if (!words && numWords > 0) return fail(kErrNullPointer, "srcRxfr: words is NULL");
+  if (mode < ki(k::SRC_DATA_MODE_A) || mode > ki(k::SRC_DATA_MODE_READNCLRSTATUS))
+    return fail(kErrBadSetting, "srcRxfr: mode %d is outside 1..15", mode);
+  std::vector<ChanRef> srcs;
+  qda_status_t st = sources_of(*s, "srcRxfr", id, &srcs);
+  if (st) return st;
+  size_t n = static_cast<size_t>(numWords);
+  for (const ChanRef &r : srcs) {
+    SourceState &ss = r.mod->sources[static_cast<size_t>(r.index)];
+    const SourceBoard &b = r.mod->boards[static_cast<size_t>(r.index)];
+    switch (mode) {
+      case ki(k::SRC_DATA_MODE_A): case ki(k::SRC_DATA_MODE_B): case ki(k::SRC_DATA_MODE_AB): {
+        size_t room = static_cast<size_t>(pval(*r.mod, P::SrcBufferSize, r.type, r.index));
+        if (ss.buffer.size() + n > room)
+          return fail(kErrOutOfRange, "srcRxfr: %zu words do not fit the %zu-word source buffer", n, room);
+        ss.buffer.insert(ss.buffer.end(), words, words + n);
+        break;
+      }
+      case ki(k::SRC_DATA_MODE_RESETA): case ki(k::SRC_DATA_MODE_RESETB):
+        ss.buffer.clear();
+        break;
+      case ki(k::SRC_DATA_MODE_READID): {
+        // Identification: ROM id, ROM date, hardware id.
+        const int32_t ident[3] = {static_cast<int32_t>(b.rom_id), static_cast<int32_t>(b.rom_date), b.hw_id};
+        std::fill(words, words + n, 0);
+        std::copy(ident, ident + std::min<size_t>(3, n), words);
+        break;
+      }
+      case ki(k::SRC_DATA_MODE_RAWREAD):
+        std::fill(words, words + n, ss.rxfr_last);
+        break;
+      case ki(k::SRC_DATA_MODE_READSTATUS): case ki(k::SRC_DATA_MODE_READNCLRSTATUS):
+        if (n > 0) words[0] = static_cast<int32_t>(source_status_bits(*r.mod, r.index));
+        if (mode == ki(k::SRC_DATA_MODE_READNCLRSTATUS)) ss.status_bits = 0;
+        break;
+      default:  // raw commands and data, waits: accepted by the board
+        if (n > 0) ss.rxfr_last = words[n - 1];
+        break;
+    }
+  }
+  return kOk;
+}
+
+qda_status_t fam_writeSrcBufferData(Cmd, qda_session_t session, qda_int32_t id, const qda_int32_t *words,
+                                    qda_int32_t numWords, qda_int32_t mode) {
+  SESSION_OR_FAIL(session);
+  // mode SRC_DATA_MODE_A or _AB loads the buffer from its start, _B
+  // appends; each word is a signed fraction of the source's full scale.
+  if (numWords < 0) return fail(kErrNegativeCount, "writeSrcBufferData: word count %d is negative", numWords);
+  if (!words && numWords > 0) return fail(kErrNullPointer, "writeSrcBufferData: words is NULL");
+  if (mode != ki(k::SRC_DATA_MODE_A) && mode != ki(k::SRC_DATA_MODE_B) && mode != ki(k::SRC_DATA_MODE_AB))
+    return fail(kErrBadSetting, "writeSrcBufferData: mode %d is not SRC_DATA_MODE_A, _B or _AB", mode);
+  std::vector<ChanRef> srcs;
+  qda_status_t st = sources_of(*s, "writeSrcBufferData", id, &srcs);
+  if (st) return st;
+  size_t n = static_cast<size_t>(numWords);
+  for (const ChanRef &r : srcs) {
+    size_t room = static_cast<size_t>(pval(*r.mod, P::SrcBufferSize, r.type, r.index));
+    size_t have = mode == ki(k::SRC_DATA_MODE_B) ? r.mod->sources[static_cast<size_t>(r.index)].buffer.size() : 0;
+    if (have + n > room)
+      return fail(kErrOutOfRange, "writeSrcBufferData: %zu words do not fit the %zu-word buffer of channel %d",
+                  have + n, room, r.id);
+  }
+  for (const ChanRef &r : srcs) {
+    std::vector<int32_t> &buf = r.mod->sources[static_cast<size_t>(r.index)].buffer;
+    if (mode != ki(k::SRC_DATA_MODE_B)) buf.clear();
+    buf.insert(buf.end(), words, words + n);
+  }
+  return kOk;
+}
+
+qda_status_t fam_srcGetRev(Cmd, qda_session_t session, qda_int32_t channelId, qda_int32_t *romId,
+                           qda_int32_t *romDate, qda_int32_t *hardwareId, char *hardwareDate) {
+  SESSION_OR_FAIL(session);
+  if (!romId || !romDate || !hardwareId || !hardwareDate)
+    return fail(kErrNullPointer, "srcGetRev: an output address is NULL");
+  ChanRef r;
+  qda_status_t st = source_channel(*s, "srcGetRev", channelId, &r);
+  if (st) return st;
+  const SourceBoard &b = r.mod->boards[static_cast<size_t>(r.index)];
+  *romId = static_cast<int32_t>(b.rom_id);
+  *romDate = static_cast<int32_t>(b.rom_date);
+  *hardwareId = b.hw_id;
+  copy_text(hardwareDate, QDA_TEXT_MAX, b.hw_date);
+  return kOk;
+}
+
+qda_status_t fam_getSrcArbStates(Cmd, qda_session_t session, qda_int32_t id, qda_int32_t *state1,
+                                 qda_int32_t *state2, qda_int32_t *state3, qda_int32_t *state4) {
+  SESSION_OR_FAIL(session);
+  if (!state1 || !state2 || !state3 || !state4)
+    return fail(kErrNullPointer, "getSrcArbStates: an output address is NULL");
+  std::vector<ChanRef> srcs;
+  qda_status_t st = sources_of(*s, "getSrcArbStates", id, &srcs);
+  if (st) return st;
+  const ChanRef &r = srcs[0];
+  const std::vector<int32_t> &buf = r.mod->sources[static_cast<size_t>(r.index)].buffer;
+  int32_t size = static_cast<int32_t>(pval(*r.mod, P::SrcBufferSize, r.type, r.index));
+  int32_t bits = ki(k::SRCBUF_RDY);
+  if (!buf.empty()) bits |= ki(k::SRCBUF_AVAIL);
+  if (static_cast<int32_t>(buf.size()) >= size) bits |= ki(k::SRCBUF_FULL);
+  if (pval(*r.mod, P::Active, r.type, r.index) == k::CHANNEL_ON && source_is_arb(*r.mod, r.index) && !buf.empty())
+    bits |= ki(k::SRCBUF_OUT);
+  *state1 = bits;                                     // SRCBUF_* flags
+  *state2 = static_cast<int32_t>(buf.size());         // words loaded
+  *state3 = size;                                     // buffer size
+  *state4 = static_cast<int32_t>(pval(*r.mod, P::SrcBufferMode, r.type, r.index));
+  return kOk;
+}
+
+qda_status_t fam_srcProgRomImage(Cmd, qda_session_t session, qda_int32_t channelId, const qda_int32_t *image,
+                                 qda_int32_t numWords) {
+  SESSION_OR_FAIL(session);
+  ChanRef r;
+  qda_status_t st = source_channel(*s, "srcProgRomImage", channelId, &r);
+  if (st) return st;
+  if (numWords < 0) return fail(kErrNegativeCount, "srcProgRomImage: word count %d is negative", numWords);
+  if (!image && numWords > 0) return fail(kErrNullPointer, "srcProgRomImage: image is NULL");
+  uint32_t id = 0, date = 0;
+  const uint32_t *w = reinterpret_cast<const uint32_t *>(image);
+  if ((st = image_status(fw::check(w, numWords, &id, &date), "srcProgRomImage"))) return st;
+  SourceBoard &b = r.mod->boards[static_cast<size_t>(r.index)];
+  b.rom_id = id;
+  b.rom_date = date;
+  return rack().save_state();
+}
+
+qda_status_t fam_srcGetFwrev(Cmd, qda_session_t session, const qda_int32_t *image, qda_int32_t *firmwareId,
+                             qda_int32_t *firmwareDate, qda_int32_t numWords) {
+  SESSION_OR_FAIL(session);
+  if (!firmwareId || !firmwareDate) return fail(kErrNullPointer, "srcGetFwrev: an output address is NULL");
+  if (numWords < 0) return fail(kErrNegativeCount, "srcGetFwrev: word count %d is negative", numWords);
+  if (!image && numWords > 0) return fail(kErrNullPointer, "srcGetFwrev: image is NULL");
+  uint32_t id = 0, date = 0;
+  fw::Check c = fw::check(reinterpret_cast<const uint32_t *>(image), numWords, &id, &date);
+  // Id and date are reported whenever the header is there.
+  if (c != fw::Check::TooShort && c != fw::Check::BadMagic) {
+    *firmwareId = static_cast<int32_t>(id);
+    *firmwareDate = static_cast<int32_t>(date);
+  }
+  return image_status(c, "srcGetFwrev");
+}
+
+}  // namespace sim
