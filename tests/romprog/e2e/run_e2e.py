@@ -11,9 +11,10 @@ texts are expected/<case>.<n>.stdout/.stderr (n from 1).
 
 In arguments and expected texts, {images} stands for the directory of the
 image files the suite makes and {vxipnp} for the VXIplug&play root it sets.
-Images: new.bin (valid, id 0x7720b300, date 0x20240915), srcrom.bin (the
+Images (made with the simulator's mksrcrom): new.bin (valid, id 0x7720b300,
+date 0x20240915, 64 payload words), srcrom.bin (the
 sample image the build ships), empty.bin, ten.bin (the first 10 bytes of
-new.bin), invalid.bin (16 words without the image header).
+new.bin), invalid.bin (new.bin's header and payload with a wrong checksum).
 """
 
 import argparse
@@ -33,8 +34,10 @@ def make_images(work, mksrcrom, sample):
     images = os.path.join(work, "images")
     os.makedirs(images)
     new = os.path.join(images, "new.bin")
-    subprocess.run([mksrcrom, "-i", NEW_IMAGE_ID, "-d", NEW_IMAGE_DATE, "-o", new],
-                   check=True, stdout=subprocess.DEVNULL)
+    invalid = os.path.join(images, "invalid.bin")
+    for extra, path in (([], new), (["--corrupt=checksum"], invalid)):
+        subprocess.run([mksrcrom] + extra + [path, NEW_IMAGE_ID, NEW_IMAGE_DATE, "64"],
+                       check=True, stdout=subprocess.DEVNULL)
     shutil.copyfile(sample, os.path.join(images, "srcrom.bin"))
     with open(new, "rb") as f:
         data = f.read()
@@ -42,8 +45,6 @@ def make_images(work, mksrcrom, sample):
         pass
     with open(os.path.join(images, "ten.bin"), "wb") as f:
         f.write(data[:10])
-    with open(os.path.join(images, "invalid.bin"), "wb") as f:
-        f.write(b"".join(i.to_bytes(4, "big") for i in range(1, 17)))
 
     vxipnp = os.path.join(work, "vxipnp")
     lib = os.path.join(vxipnp, "linux", "qda7720", "lib")
