@@ -78,6 +78,7 @@ int main(int argc, char **argv) {
     std::string session = "0u";
     std::string channel = "sim::kNoChannel";
     std::string group_out;
+    std::string session_out;
     for (const std::string &d : decls) {
       std::string name = param_name(d);
       if (name == "session" && !is_pointer(d)) session = name;
@@ -85,6 +86,7 @@ int main(int argc, char **argv) {
           channel == "sim::kNoChannel")
         channel = name;
       if (name == "groupId" && is_pointer(d)) group_out = name;
+      if (name == "session" && is_pointer(d)) session_out = name;
     }
     std::string args = r.args;
     std::string inner = args.substr(1, args.size() - 2);
@@ -95,6 +97,8 @@ int main(int argc, char **argv) {
     if (!group_out.empty())
       std::fprintf(f, "    if (scope.writes_group_id() && %s) *%s = scope.group_id();\n",
                    group_out.c_str(), group_out.c_str());
+    if (!session_out.empty())
+      std::fprintf(f, "    if (%s) *%s = 0;\n", session_out.c_str(), session_out.c_str());
     std::fprintf(f, "    return scope.status();\n  }\n");
     std::fprintf(f, "  return scope.finish(sim::fam_%s(sim::Cmd::%s, %s));\n}\n\n", r.family,
                  r.command, inner.c_str());

@@ -97,6 +97,36 @@ int Module::channel_count(ChanType t) const {
 
 // ---- configuration parsing ---------------------------------------------------
 
+// The parser hands every key to the handler but says nothing of a section
+// without keys; so that "[module 9]" alone still adds a module (and a
+// misspelt section is still refused), the file is fed to it with a marker
+// entry after each section header. real_line maps the lines the parser
+// counts back to the file's.
+constexpr const char *kSectionMarker = "__section__";
+
+struct Feed {
+  FILE *f;
+  bool pending;
+  int real;
+  std::vector<int> real_line;
+
+  static char *read(char *str, int num, void *stream) {
+    auto *fd = static_cast<Feed *>(stream);
+    if (fd->pending) {
+      fd->pending = false;
+      std::snprintf(str, static_cast<size_t>(num), "%s = 1\n", kSectionMarker);
+      fd->real_line.push_back(fd->real);
+      return str;
+    }
+    if (!std::fgets(str, num, fd->f)) return nullptr;
+    fd->real_line.push_back(++fd->real);
+    const char *p = str;
+    while (*p == ' ' || *p == '\t') ++p;
+    if (*p == '[') fd->pending = true;
+    return str;
+  }
+};
+
 struct ConfigParser {
   std::string file;
   std::string error;  // first error found
@@ -129,7 +159,9 @@ struct ConfigParser {
     rest = b == std::string::npos ? "" : rest.substr(b);
     const char *v = val.c_str();
     if (state_only && kind != "source") return "unknown section [" + section + "]";
+    const bool marker = key == kSectionMarker;
     if (kind == "rack" && rest.empty()) {
+      if (marker) return "";
       if (key == "state") {
         state = val;
         return "";
@@ -143,6 +175,7 @@ struct ConfigParser {
       ModuleConfig &m = modules[static_cast<int>(la)];
       m.la = static_cast<int>(la);
       long long n;
+      if (marker) return "";
       if (key == "model") {
         if (!parse_long(v, &n) || n < k::MODEL_CODE_NOT_BOOTED || n > k::MODEL_CODE_DA7722)
           return "model must be 512..515";
@@ -176,6 +209,7 @@ struct ConfigParser {
         return "source section must be [source <la>.<k>]";
       auto &entries = sources[{la, ch}];
       uint32_t w;
+      if (marker) return "";
       if (key == "rom_id" || key == "rom_date" || key == "hw_id") {
         if (!parse_word(v, &w)) return key + " must be a 32-bit number";
       } else if (key == "hw_date") {
@@ -196,6 +230,7 @@ struct ConfigParser {
       FaultRule &f = faults[it->second];
       long long n;
       uint32_t w;
+      if (marker) return "";
       if (key == "command") {
         f.cmd = cmd_by_name(v);
         if (f.cmd == Cmd::count_) return "unknown command '" + val + "' in [" + section + "]";
@@ -241,11 +276,15 @@ struct ConfigParser {
     file = path;
     // ini_parse returns the line of the first error (a refused entry or a
     // syntax error), -1 when the file cannot be opened.
-    int rc = ini_parse(path.c_str(), &ConfigParser::handler, this);
-    if (rc == -1) {
+    FILE *f = std::fopen(path.c_str(), "r");
+    if (!f) {
       error = "cannot open " + path;
       return false;
     }
+    Feed feed{f, false, 0, {}};
+    int rc = ini_parse_stream(&Feed::read, &feed, &ConfigParser::handler, this);
+    std::fclose(f);
+    if (rc > 0 && static_cast<size_t>(rc) <= feed.real_line.size()) rc = feed.real_line[static_cast<size_t>(rc) - 1];
     if (rc == -2) {
       error = "out of memory reading " + path;
       return false;

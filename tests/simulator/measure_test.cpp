@@ -1,0 +1,308 @@
+// The measurement loop: blocks of the configured size and class, the tone
+// at the source frequency, overloads, triggering and arming, tachs,
+// trailers and determinism.
+#include <cmath>
+#include <complex>
+#include <cstring>
+#include <vector>
+
+#include "sim_test_support.h"
+
+using namespace simtest;
+
+namespace {
+
+constexpr double kSpan = 5000.0, kFs = 12800.0, kTone = 1250.0;  // 1250 Hz is line 200 of 2048
+constexpr int kBlock = 2048;
+
+// Input 1 sees source 1 (0.5 V peak sine); input 2 sees source 2 (off).
+class Measure : public ::testing::Test {
+ protected:
+  RackConfig rack{""};
+  Session s;
+  int32_t g = 0;
+  void SetUp() override {
+    ASSERT_EQ(0, s.status);
+    g = make_group(s.h, {1, 2});
+    ASSERT_EQ(0, qda7720_setSpan(s.h, g, kSpan));
+    ASSERT_EQ(0, qda7720_setBlocksize(s.h, g, kBlock));
+    ASSERT_EQ(0, qda7720_setRange(s.h, g, 0.0));  // 1 V full scale
+    ASSERT_EQ(0, qda7720_setActive(s.h, 4097, 420));
+    ASSERT_EQ(0, qda7720_setSourceMode(s.h, 4097, 500));
+    ASSERT_EQ(0, qda7720_setSineFreq(s.h, 4097, kTone));
+    ASSERT_EQ(0, qda7720_setAmpScale(s.h, 4097, 0.5));
+  }
+  std::vector<double> read(int32_t id, int32_t count, qda_status_t want = 0) {
+    std::vector<double> d(static_cast<size_t>(count) + 1, -99.0);
+    int32_t n = -1;
+    EXPECT_EQ(want, qda7720_readFloat64Data(s.h, id, 0, d.data(), count, &n, 1)) << details(s.h);
+    EXPECT_EQ(-99.0, d.back()) << "nothing written past the count";
+    d.resize(static_cast<size_t>(std::max(n, 0)));
+    return d;
+  }
+};
+
+double rms(const std::vector<double> &x, size_t from, size_t n) {
+  double sq = 0;
+  for (size_t i = from; i < from + n; ++i) sq += x[i] * x[i];
+  return std::sqrt(sq / static_cast<double>(n));
+}
+
+size_t peak_line(const std::vector<double> &x, size_t from, size_t n) {
+  size_t best = 0;
+  double best_mag = 0;
+  for (size_t k = 1; k < n / 2; ++k) {
+    std::complex<double> acc = 0;
+    for (size_t i = 0; i < n; ++i)
+      acc += x[from + i] * std::polar(1.0, -2.0 * M_PI * static_cast<double>(k * i % n) / static_cast<double>(n));
+    if (std::abs(acc) > best_mag) {
+      best_mag = std::abs(acc);
+      best = k;
+    }
+  }
+  return best;
+}
+
+}  // namespace
+
+TEST_F(Measure, BlocksHaveTheBlocksizeAndTheToneSitsAtTheSourceFrequency) {
+  int32_t state = 0, avail = -1;
+  ASSERT_EQ(0, qda7720_getMeasState(s.h, g, &state));
+  EXPECT_EQ(4, state) << "booted before initMeasure";
+  ASSERT_EQ(0, qda7720_initMeasure(s.h, g));
+  ASSERT_EQ(0, qda7720_getMeasState(s.h, g, &state));
+  EXPECT_EQ(14, state);
+  ASSERT_EQ(0, qda7720_blockAvailable(s.h, g, &avail));
+  EXPECT_EQ(1, avail);
+  for (int b = 1; b <= 3; ++b) {
+    std::vector<double> d = read(g, 2 * kBlock);
+    ASSERT_EQ(static_cast<size_t>(2 * kBlock), d.size());
+    EXPECT_NEAR(0.5 / std::sqrt(2.0), rms(d, 0, kBlock), 2e-3) << "input 1 sees source 1";
+    EXPECT_LT(rms(d, kBlock, kBlock), 1e-3) << "input 2 sees the idle source 2";
+    EXPECT_EQ(200u, peak_line(d, 0, kBlock));
+    double peak_hz = static_cast<double>(peak_line(d, 0, kBlock)) * kFs / kBlock;
+    EXPECT_DOUBLE_EQ(kTone, peak_hz);
+  }
+  double t[6];
+  int32_t info, number;
+  ASSERT_EQ(0, qda7720_readTrailerData(s.h, &t[0], &t[1], &t[2], &t[3], &info, &number, &t[4], &t[5]));
+  EXPECT_EQ(3, number);
+  EXPECT_DOUBLE_EQ(2.0 * kBlock / kFs, t[0]);
+  EXPECT_EQ(kSpan, t[4]);
+  EXPECT_EQ(kFs, t[5]);
+  EXPECT_EQ(0, info & 1) << "no overload";
+  double v;
+  ASSERT_EQ(0, qda7720_getCurrentValue(s.h, 1, 599, &v));
+  EXPECT_NEAR(0.3536, v, 2e-3);
+  ASSERT_EQ(0, qda7720_finishMeasure(s.h, g));
+  std::vector<double> none = read(g, 16, kMeasState);
+  EXPECT_TRUE(none.empty());
+}
+
+TEST_F(Measure, TheDriversSpectrumShowsTheToneAtItsAmplitude) {
+  ASSERT_EQ(0, qda7720_setEnable(s.h, 1, 1, 1));
+  ASSERT_EQ(0, qda7720_initMeasure(s.h, g));
+  std::vector<double> spec(kBlock / 2 + 1, -99.0);
+  int32_t n = 0;
+  ASSERT_EQ(0, qda7720_readFloat64Data(s.h, 1, 1, spec.data(), kBlock / 2, &n, 1)) << details(s.h);
+  EXPECT_EQ(kBlock / 2, n);
+  EXPECT_EQ(-99.0, spec.back());
+  size_t best = 0;
+  for (size_t k = 0; k < static_cast<size_t>(n); ++k)
+    if (spec[k] > spec[best]) best = k;
+  EXPECT_EQ(200u, best);
+  EXPECT_NEAR(0.5, spec[best], 0.01);
+  EXPECT_EQ(err(22), qda7720_readFloat64Data(s.h, 2, 1, spec.data(), 8, &n, 1)) << "not enabled on input 2";
+}
+
+TEST_F(Measure, RawDataComeInTheClassOfTheDataSize) {
+  struct Case {
+    int32_t size;
+    size_t width;
+    double full;  // counts at full scale
+  } cases[] = {{331, 2, 32767.0}, {334, 4, 1.0}, {332, 4, 2147483647.0}, {333, 4, 2147483647.0}};
+  for (const Case &c : cases) {
+    ASSERT_EQ(0, qda7720_setDataSize(s.h, 1, c.size));
+    int32_t got = 0;
+    ASSERT_EQ(0, qda7720_getDataSize(s.h, 1, &got));
+    EXPECT_EQ(c.size, got);
+    ASSERT_EQ(0, qda7720_initMeasure(s.h, 1));
+    std::vector<unsigned char> bytes(c.width * kBlock + 16, 0xAB);
+    int32_t n = 0;
+    ASSERT_EQ(0, qda7720_readRawData(s.h, 1, 0, bytes.data(), kBlock, &n, 1));
+    EXPECT_EQ(kBlock, n);
+    for (size_t i = c.width * kBlock; i < bytes.size(); ++i) ASSERT_EQ(0xAB, bytes[i]) << c.size;
+    double peak = 0;
+    for (int i = 0; i < kBlock; ++i) {
+      double v;
+      if (c.width == 2) {
+        int16_t x;
+        std::memcpy(&x, &bytes[2 * static_cast<size_t>(i)], 2);
+        v = x;
+      } else if (c.size == 334) {
+        float x;
+        std::memcpy(&x, &bytes[4 * static_cast<size_t>(i)], 4);
+        v = x;
+      } else {
+        int32_t x;
+        std::memcpy(&x, &bytes[4 * static_cast<size_t>(i)], 4);
+        v = x;
+      }
+      peak = std::max(peak, std::fabs(v));
+    }
+    EXPECT_NEAR(0.5, peak / c.full, 0.01) << c.size;
+  }
+}
+
+TEST_F(Measure, AShortReadWritesOnlyItsCountAndWarns) {
+  ASSERT_EQ(0, qda7720_initMeasure(s.h, g));
+  std::vector<double> d = read(g, 100);
+  EXPECT_EQ(100u, d.size());
+  int16_t w[4] = {-1, -1, -1, -1};
+  int32_t nw = 0;
+  ASSERT_EQ(0, qda7720_getMeasWarning(s.h, g, w, 4, &nw));
+  EXPECT_EQ(1, nw);
+  EXPECT_EQ(1, w[0]);  // LOST_DATA_SHIFTED_OUT_FIFO
+  EXPECT_EQ(-1, w[1]);
+  char text[64];
+  ASSERT_EQ(0, qda7720_getMeasWarningString(s.h, text, sizeof text, w[0]));
+  EXPECT_STREQ("Data lost: block data shifted out of the FIFO", text);
+  EXPECT_EQ(kNegativeCount, qda7720_readFloat64Data(s.h, g, 0, d.data(), -1, &nw, 1));
+}
+
+TEST_F(Measure, ASourceAboveTheInputRangeOverloadsTheInput) {
+  int16_t any = -1, over[4], under[4], latched[4];
+  ASSERT_EQ(0, qda7720_setRange(s.h, 4097, 10.0));  // 3.16 V x 0.5 into a 1 V input
+  ASSERT_EQ(0, qda7720_initMeasure(s.h, g));
+  std::vector<double> d = read(g, 2 * kBlock);
+  ASSERT_EQ(0, qda7720_checkOverloads(s.h, g, &any, over, under, latched));
+  EXPECT_EQ(1, any);
+  EXPECT_EQ(1, over[0]);
+  EXPECT_EQ(0, over[1]);
+  EXPECT_EQ(2, under[0]) << "input 2 sees only noise";
+  EXPECT_EQ(1, latched[0]);
+  double peak = 0;
+  for (int i = 0; i < kBlock; ++i) peak = std::max(peak, std::fabs(d[static_cast<size_t>(i)]));
+  EXPECT_DOUBLE_EQ(1.0, peak) << "clipped at full scale";
+  double t[6];
+  int32_t info, number;
+  ASSERT_EQ(0, qda7720_readTrailerData(s.h, &t[0], &t[1], &t[2], &t[3], &info, &number, &t[4], &t[5]));
+  EXPECT_EQ(1, info & 1);
+  // Back in range: the overload clears, the latch stays until cleared.
+  ASSERT_EQ(0, qda7720_setRange(s.h, 4097, 0.0));
+  read(g, 2 * kBlock);
+  ASSERT_EQ(0, qda7720_checkOverloads(s.h, g, &any, over, under, latched));
+  EXPECT_EQ(0, any);
+  EXPECT_EQ(0, over[0]);
+  EXPECT_EQ(1, latched[0]);
+  ASSERT_EQ(0, qda7720_clearLatchedOverloads(s.h, g));
+  ASSERT_EQ(0, qda7720_checkOverloads(s.h, g, &any, over, under, latched));
+  EXPECT_EQ(0, latched[0]);
+}
+
+TEST_F(Measure, ManualTriggerWaitsForASoftwareTrigger) {
+  ASSERT_EQ(0, qda7720_setAutoTrigger(s.h, g, 411));
+  std::vector<double> d(kBlock);
+  int32_t n, state;
+  EXPECT_EQ(kMeasState, qda7720_readFloat64Data(s.h, g, 0, d.data(), kBlock, &n, 1)) << "no measurement yet";
+  EXPECT_EQ(kMeasState, qda7720_triggerMeasure(s.h, g, 0));
+  ASSERT_EQ(0, qda7720_initMeasure(s.h, g));
+  ASSERT_EQ(0, qda7720_getMeasState(s.h, g, &state));
+  EXPECT_EQ(13, state);
+  EXPECT_EQ(kNoData, qda7720_readFloat64Data(s.h, 1, 0, d.data(), kBlock, &n, 0));
+  EXPECT_EQ(kTimeout, qda7720_readFloat64Data(s.h, 1, 0, d.data(), kBlock, &n, 1));
+  ASSERT_EQ(0, qda7720_sendTrigger(s.h, g));
+  ASSERT_EQ(0, qda7720_readFloat64Data(s.h, 1, 0, d.data(), kBlock, &n, 1));
+  EXPECT_EQ(kBlock, n);
+}
+
+TEST_F(Measure, ALevelTriggerStartsEveryBlockAtARisingCrossing) {
+  ASSERT_EQ(0, qda7720_setTrigger(s.h, g, 412, 414, 0.0, 0.1, 0, 1));
+  ASSERT_EQ(0, qda7720_initMeasure(s.h, g));
+  // One sample advances the 1250 Hz tone by 0.61 rad: the first sample of
+  // a block lies within one sample after the crossing.
+  const double step = 0.5 * std::sin(2.0 * M_PI * kTone / kFs);
+  for (int b = 0; b < 4; ++b) {
+    std::vector<double> d = read(1, kBlock);
+    ASSERT_EQ(static_cast<size_t>(kBlock), d.size());
+    EXPECT_GE(d[0], -0.01);
+    EXPECT_LE(d[0], step + 0.01);
+    EXPECT_GT(d[1], d[0]);
+    double corr;
+    ASSERT_EQ(0, qda7720_getTrigCorr(s.h, 1, &corr));
+    EXPECT_GE(corr, -1.0);
+    EXPECT_LE(corr, 0.0);
+  }
+  double t[6];
+  int32_t info, number;
+  ASSERT_EQ(0, qda7720_readTrailerData(s.h, &t[0], &t[1], &t[2], &t[3], &info, &number, &t[4], &t[5]));
+  EXPECT_EQ(4, info & 4) << "TRAILER_INFO_TRIGGER";
+}
+
+TEST_F(Measure, ManualArmDeliversTriggersPerArmBlocksPerArm) {
+  ASSERT_EQ(0, qda7720_setArmMode(s.h, g, 401));
+  ASSERT_EQ(0, qda7720_setTriggersPerArm(s.h, g, 2));
+  ASSERT_EQ(0, qda7720_initMeasure(s.h, g));
+  int32_t state;
+  ASSERT_EQ(0, qda7720_getMeasState(s.h, g, &state));
+  EXPECT_EQ(9, state);
+  read(1, kBlock, kTimeout);
+  ASSERT_EQ(0, qda7720_armMeasure(s.h, g, 0));
+  EXPECT_EQ(static_cast<size_t>(kBlock), read(1, kBlock).size());
+  EXPECT_EQ(static_cast<size_t>(kBlock), read(1, kBlock).size());
+  read(1, kBlock, kTimeout);
+  ASSERT_EQ(0, qda7720_armMeasure(s.h, g, 0));
+  EXPECT_EQ(static_cast<size_t>(kBlock), read(1, kBlock).size());
+}
+
+TEST_F(Measure, TachTimeStampsMatchTheShaftSpeed) {
+  ASSERT_EQ(0, qda7720_setActive(s.h, 8193, 420));
+  ASSERT_EQ(0, qda7720_setTachPpr(s.h, 8193, 2.0));
+  int32_t tg = make_group(s.h, {1, 8193});
+  ASSERT_EQ(0, qda7720_initMeasure(s.h, tg));
+  double rpm, clock;
+  ASSERT_EQ(0, qda7720_getCurrentRpm(s.h, 8193, &rpm));
+  ASSERT_EQ(0, qda7720_getTachClockFreq(s.h, 8193, &clock));
+  EXPECT_EQ(3000.0, rpm);
+  for (int b = 0; b < 5; ++b) read(1, kBlock);
+  std::vector<int32_t> ticks(200, 0);
+  int32_t n = 0;
+  ASSERT_EQ(0, qda7720_getRawTachs(s.h, 8193, ticks.data(), 200, &n));
+  // 5 blocks of 0.16 s = 0.8 s at 100 pulses/s.
+  EXPECT_EQ(80, n);
+  for (int i = 1; i < n; ++i)
+    EXPECT_EQ(static_cast<int32_t>(clock * 60.0 / (rpm * 2.0)),
+              ticks[static_cast<size_t>(i)] - ticks[static_cast<size_t>(i - 1)]);
+  ASSERT_EQ(0, qda7720_getRawTachs(s.h, 8193, ticks.data(), 200, &n));
+  EXPECT_EQ(0, n) << "read stamps are consumed";
+  double t[6];
+  int32_t info, number;
+  ASSERT_EQ(0, qda7720_readTrailerData(s.h, &t[0], &t[1], &t[2], &t[3], &info, &number, &t[4], &t[5]));
+  EXPECT_EQ(3000.0, t[2]);
+}
+
+TEST(Determinism, TheSameConfigurationAndCallsGiveTheSameData) {
+  auto run = [] {
+    RackConfig rack("[module 8]\ninputs = 4\nsources = 2\n");
+    Session s;
+    int32_t g = make_group(s.h, {1, 2, 3});
+    EXPECT_EQ(0, qda7720_setSpan(s.h, g, 2000.0));
+    EXPECT_EQ(0, qda7720_setActive(s.h, 4097, 420));
+    EXPECT_EQ(0, qda7720_setActive(s.h, 4098, 420));
+    EXPECT_EQ(0, qda7720_setSourceMode(s.h, 4098, 503));  // random noise
+    EXPECT_EQ(0, qda7720_setSourceSeed(s.h, 4098, 99));
+    EXPECT_EQ(0, qda7720_initMeasure(s.h, g));
+    std::vector<double> all;
+    for (int b = 0; b < 3; ++b) {
+      std::vector<double> d(3 * 1024);
+      int32_t n = 0;
+      EXPECT_EQ(0, qda7720_readFloat64Data(s.h, g, 0, d.data(), 3 * 1024, &n, 1));
+      all.insert(all.end(), d.begin(), d.end());
+    }
+    return all;
+  };
+  std::vector<double> a = run(), b = run();
+  ASSERT_EQ(a.size(), b.size());
+  EXPECT_EQ(0, std::memcmp(a.data(), b.data(), a.size() * sizeof(double)));
+  EXPECT_NE(a[1024 + 10], a[1024 + 11]) << "the noise source is not silent";
+}

@@ -1,0 +1,30 @@
+# mksrcrom writes big-endian images of the documented layout, refuses bad
+# arguments, and spoils images on request.
+function(check cond msg)
+  if(NOT ${cond})
+    message(FATAL_ERROR "${msg}")
+  endif()
+endfunction()
+
+execute_process(COMMAND ${MKSRCROM} ${OUT}/t.bin 0x7720a1b2 0x20240611 3 RESULT_VARIABLE rc)
+check("rc EQUAL 0" "mksrcrom failed: ${rc}")
+file(READ ${OUT}/t.bin hex HEX)
+string(SUBSTRING "${hex}" 0 32 head)
+check("head STREQUAL \"515352437720a1b22024061100000003\"" "unexpected header: ${head}")
+string(LENGTH "${hex}" len)
+check("len EQUAL 64" "expected 8 words, got ${len} hex digits")
+
+execute_process(COMMAND ${MKSRCROM} ${OUT}/t.bin 1 2 RESULT_VARIABLE rc ERROR_VARIABLE err)
+check("rc EQUAL 2" "a missing argument must give exit status 2")
+check("err MATCHES \"usage: mksrcrom\"" "no usage text: ${err}")
+execute_process(COMMAND ${MKSRCROM} ${OUT}/t.bin 1 2 99999999 RESULT_VARIABLE rc ERROR_QUIET)
+check("rc EQUAL 2" "an oversized payload must be refused")
+
+execute_process(COMMAND ${MKSRCROM} --corrupt=magic ${OUT}/t.bin 1 2 3 RESULT_VARIABLE rc)
+file(READ ${OUT}/t.bin hex HEX)
+string(SUBSTRING "${hex}" 0 8 magic)
+check("magic STREQUAL \"ae535243\"" "magic not spoilt: ${magic}")
+execute_process(COMMAND ${MKSRCROM} --corrupt=truncate ${OUT}/t.bin 1 2 3 RESULT_VARIABLE rc)
+file(READ ${OUT}/t.bin hex HEX)
+string(LENGTH "${hex}" len)
+check("len EQUAL 56" "truncate must drop one word")
