@@ -147,7 +147,7 @@ class CommandLine : public testing::TestWithParam<command_case> {
 protected:
     static void SetUpTestSuite()
     {
-        root = testing::TempDir() + "romprog_unit_vxipnp";
+        root = scratch_path("vxipnp");
         const std::string dir = root + "/linux/qda7720/lib";
         ASSERT_EQ(std::system(("mkdir -p '" + dir + "'").c_str()), 0);
         const std::string image = valid_image_file("default_image", 0x7720b200, 0x20240601);

@@ -94,7 +94,7 @@ TEST_F(OpenFile, MeasuresAndRewinds)
 
 TEST_F(OpenFile, MissingFilePrintsItsNameWithoutLineEnd)
 {
-    const std::string path = testing::TempDir() + "romprog_unit_no_such_file";
+    const std::string path = scratch_path("no_such_file");
     unlink(path.c_str());
     EXPECT_EQ(ka7720_open_file(path.c_str(), &fd_, &size_, out_), -1);
     EXPECT_EQ(printed(), "failed opening file " + path);
@@ -180,7 +180,7 @@ protected:
 TEST_P(LoadImageFailure, ReportsAndEnds)
 {
     const load_failure_case &c = GetParam();
-    std::string path = testing::TempDir() + "romprog_unit_load_" + c.name;
+    std::string path = scratch_path(std::string("load_") + c.name);
     if (c.missing)
         unlink(path.c_str());
     else

@@ -7,7 +7,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
+#include <set>
+#include <unistd.h>
 
 namespace {
 
@@ -57,9 +60,43 @@ run_result run_romprog(const std::vector<std::string> &args, const std::string &
 
 std::string write_file(const std::string &name, const std::string &bytes)
 {
-    const std::string path = testing::TempDir() + "romprog_unit_" + name;
+    const std::string path = scratch_path(name);
     std::ofstream f(path, std::ios::binary | std::ios::trunc);
     f.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    return path;
+}
+
+namespace {
+
+std::set<std::string> &scratch_paths()
+{
+    static std::set<std::string> paths;
+    return paths;
+}
+
+// Removes every scratch file and directory when the test program ends.
+class scratch_cleanup : public testing::Environment {
+public:
+    void TearDown() override
+    {
+        std::error_code ignored;
+        for (const auto &path : scratch_paths())
+            std::filesystem::remove_all(path, ignored);
+    }
+};
+
+[[maybe_unused]] testing::Environment *const cleanup =
+    testing::AddGlobalTestEnvironment(new scratch_cleanup);
+
+} // namespace
+
+std::string scratch_path(const std::string &name)
+{
+    // CTest runs the cases as separate processes in parallel: each process
+    // keeps to its own names.
+    std::string path =
+        testing::TempDir() + "romprog_unit_" + std::to_string(getpid()) + "_" + name;
+    scratch_paths().insert(path);
     return path;
 }
 

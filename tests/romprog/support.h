@@ -19,6 +19,9 @@ struct run_result {
  * standard input, and the parser state of a fresh process. */
 run_result run_romprog(const std::vector<std::string> &args, const std::string &input = "");
 
+/* A path in the test's scratch directory, unique to this process. */
+std::string scratch_path(const std::string &name);
+
 /* A file in the test's scratch directory, holding `bytes`. Returns its path. */
 std::string write_file(const std::string &name, const std::string &bytes);
 

@@ -245,7 +245,7 @@ TEST_P(EarlierFailure, ProgramsNothing)
     c.script(fake);
     std::string path = image_;
     if (c.image == failure_case::missing) {
-        path = testing::TempDir() + "romprog_unit_missing_image";
+        path = scratch_path("missing_image");
         unlink(path.c_str());
     } else if (c.image == failure_case::invalid) {
         path = write_file("invalid_image", image_bytes({1, 2, 3, 4}));
@@ -316,7 +316,7 @@ TEST_F(Workflow, InitFailureAsksForTheTextWithTheSessionInitLeft)
 
 TEST_F(Workflow, CheckOnlyWithMissingImageReportsTheBoardsFirst)
 {
-    const std::string path = testing::TempDir() + "romprog_unit_missing_image";
+    const std::string path = scratch_path("missing_image");
     unlink(path.c_str());
     const run_result r = run_romprog({"-f", path});
     EXPECT_EQ(r.out, "Checking only, not programming.\n"
