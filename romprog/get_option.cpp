@@ -29,11 +29,11 @@ int get_option(int argc, char *const argv[], const char *options)
     if (c == '\0')
         return 0;
 
-    const char *spec = std::strchr(options, c);
-    if (spec == nullptr)
+    const char *listed = std::strchr(options, c);
+    if (listed == nullptr)
         return static_cast<unsigned char>(c);
 
-    const char marker = spec[1];
+    const char marker = listed[1];
     if (marker != ':' && marker != ';')
         return static_cast<unsigned char>(c); /* further characters ignored */
 

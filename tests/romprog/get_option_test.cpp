@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -149,7 +150,7 @@ protected:
     {
         root = scratch_path("vxipnp");
         const std::string dir = root + "/linux/qda7720/lib";
-        ASSERT_EQ(std::system(("mkdir -p '" + dir + "'").c_str()), 0);
+        std::filesystem::create_directories(dir);
         const std::string image = valid_image_file("default_image", 0x7720b200, 0x20240601);
         ASSERT_EQ(std::rename(image.c_str(), (dir + "/srcrom.bin").c_str()), 0);
     }
