@@ -48,9 +48,14 @@
 %!   for k = 1:rows (bad)
 %!     assert (qda_error (1, 'setSpan', h, 1, bad{k, 1}), bad{k, 2});
 %!   end
+%!   assert (qda7720 ('setAvgWeight', h, 1, 'AVG_WEIGHT_MAX'), int32 (0));
+%!   [st, v] = qda7720 ('getAvgWeight', h, 1);
+%!   assert (v, 1e20);
+%!   % SPAN_MAX is accepted; the module coerces it to its largest span at
+%!   % the default clock.
 %!   assert (qda7720 ('setSpan', h, 1, 'SPAN_MAX'), int32 (0));
 %!   [st, v] = qda7720 ('getSpan', h, 1);
-%!   assert (v, 78125);
+%!   assert (v, 20000);
 %!   % logical and 64-bit integers count as numbers
 %!   assert (qda7720 ('setSpan', h, true, int64 (20000)), int32 (0));
 %! unwind_protect_cleanup

@@ -31,7 +31,7 @@
 
 %!test
 %! % A value outside the limits gives a negative status that error_message explains.
-%! [st, lo, hi] = qda7720 ('getSpanLimits', h, 1);
+%! [st, lo, hi, default, step] = qda7720 ('getSpanLimits', h, 1);
 %! st = qda7720 ('setSpan', h, 1, 1e9);
 %! assert (st < 0);
 %! [st2, text] = qda7720 ('error_message', h, st);
