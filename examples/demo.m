@@ -58,14 +58,14 @@ check(qda7720('setActive', h, src, 'CHANNEL_ON'), 'setActive', h);
 
 check(qda7720('initMeasure', h, g), 'initMeasure', h);
 x = zeros(blocksize, 2);
-spec = zeros(blocksize / 2, 2);
+spectrum = zeros(blocksize / 2, 2);
 w = 0.5 - 0.5 * cos(2 * pi * (0:blocksize-1)' / blocksize);    % Hann window
 for b = 1:nblocks
   [st, data, n] = qda7720('readFloat64Data', h, g, 'TIME_DATA', 2 * blocksize, 'WAIT_FLAG');
   check(st, 'readFloat64Data', h);
   x = reshape(data(1:n), blocksize, 2);
   X = abs(fft(x .* [w w])) * 2 / sum(w);                        % peak volts per line
-  spec = spec + X(1:blocksize/2, :) / nblocks;
+  spectrum = spectrum + X(1:blocksize/2, :) / nblocks;
 end
 [st, anyOverload, overloaded, underranged, latched] = qda7720('checkOverloads', h, g);
 check(st, 'checkOverloads', h);
@@ -77,9 +77,9 @@ printf('span %g Hz, sample rate %g Hz, blocksize %d, %d blocks read (last block 
        span, fs, blocksize, nblocks, blockNumber);
 names = {'source 1 sine', 'source 2 noise'};
 for c = 1:2
-  [~, k] = max(spec(2:end, c));
+  [~, k] = max(spectrum(2:end, c));
   printf('input %d (%s): rms %.4f V, peak %.4f V, strongest line %.2f Hz (%.4f V)\n', ...
-         c, names{c}, sqrt(mean(x(:, c) .^ 2)), max(abs(x(:, c))), f(k + 1), spec(k + 1, c));
+         c, names{c}, sqrt(mean(x(:, c) .^ 2)), max(abs(x(:, c))), f(k + 1), spectrum(k + 1, c));
 end
 ov = overloaded(overloaded ~= 0);
 if anyOverload, printf('overloads: input(s) %s\n', mat2str(double(ov')));
@@ -94,7 +94,7 @@ xlabel('time (ms)'); ylabel('volts'); grid on;
 legend('input 1', 'input 2');
 title(sprintf('qda7720 demo: last block, first 256 of %d samples', blocksize));
 subplot(2, 1, 2);
-plot(f, 20 * log10(max(spec(:, 1), 1e-9)), f, 20 * log10(max(spec(:, 2), 1e-9)));
+plot(f, 20 * log10(max(spectrum(:, 1), 1e-9)), f, 20 * log10(max(spectrum(:, 2), 1e-9)));
 xlim([0 span]); ylim([-140 0]); grid on;
 xlabel('frequency (Hz)'); ylabel('dB re 1 V peak');
 title(sprintf('spectrum, %d blocks averaged: tone at %g Hz', nblocks, tone));

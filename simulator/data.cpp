@@ -24,7 +24,7 @@ namespace {
 constexpr double kPi = 3.14159265358979323846;
 
 #define SESSION_OR_FAIL(handle)                 \
-  Session *s;                                   \
+  Session *s = nullptr;                                   \
   {                                             \
     qda_status_t st_ = get_session(handle, &s); \
     if (st_) return st_;                        \

@@ -23,7 +23,7 @@ int meas_state(Session &s);                                // measure.cpp
 namespace {
 
 #define SESSION_OR_FAIL(handle)                 \
-  Session *s;                                   \
+  Session *s = nullptr;                                   \
   {                                             \
     qda_status_t st_ = get_session(handle, &s); \
     if (st_) return st_;                        \

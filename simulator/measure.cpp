@@ -192,7 +192,7 @@ void block_samples(const Module &m, int input, int64_t start, int64_t n, double 
 // ---- actions ---------------------------------------------------------------------------
 
 qda_status_t fam_initMeasure(Cmd cmd, qda_session_t session, qda_int32_t value) {
-  Session *s;
+  Session *s = nullptr;
   qda_status_t st = get_session(session, &s);
   if (st) return st;
   std::vector<ChanRef> refs;

@@ -283,7 +283,7 @@ qda_status_t param_get(Session &s, Cmd cmd, P p, int32_t id, double *value) {
 namespace {
 
 #define SESSION_OR_FAIL(handle)                 \
-  Session *s;                                   \
+  Session *s = nullptr;                                   \
   {                                             \
     qda_status_t st_ = get_session(handle, &s); \
     if (st_) return st_;                        \

@@ -205,7 +205,7 @@ qda_status_t fam_init(Cmd, const char *resource, qda_int32_t idQuery, qda_int32_
 // ---- close family -----------------------------------------------------------------
 
 qda_status_t fam_close(Cmd cmd, qda_session_t session) {
-  Session *s;
+  Session *s = nullptr;
   qda_status_t st = get_session(session, &s);
   if (st) return st;
   switch (cmd) {
@@ -261,7 +261,7 @@ qda_status_t check_channel_list(const Session &s, const std::vector<int32_t> &id
 
 qda_status_t fam_createChannelGroup(Cmd, qda_session_t session, qda_int32_t numChannels,
                                     const qda_int32_t *channelIds, qda_int32_t *groupId) {
-  Session *s;
+  Session *s = nullptr;
   qda_status_t st = get_session(session, &s);
   if (st) return st;
   if (!groupId) return fail(kErrNullPointer, "group id address is NULL");
@@ -306,7 +306,7 @@ qda_status_t delete_group(Session &s, int32_t group) {
 
 qda_status_t fam_getGroupInfo(Cmd, qda_session_t session, qda_int32_t groupId,
                               qda_int32_t selector, qda_int32_t *info, qda_int32_t size) {
-  Session *s;
+  Session *s = nullptr;
   qda_status_t st = get_session(session, &s);
   if (st) return st;
   if (size < 0) return fail(kErrNegativeCount, "size %d is negative", size);
@@ -352,7 +352,7 @@ qda_status_t fam_getGroupInfo(Cmd, qda_session_t session, qda_int32_t groupId,
 // ---- lock mode, array channel list -----------------------------------------------------
 
 qda_status_t fam_getLockMode(Cmd cmd, qda_session_t session, qda_int32_t *value) {
-  Session *s;
+  Session *s = nullptr;
   qda_status_t st = get_session(session, &s);
   if (st) return st;
   if (!value) return fail(kErrNullPointer, "value address is NULL");

@@ -13,7 +13,7 @@ namespace sim {
 namespace {
 
 #define SESSION_OR_FAIL(handle)                 \
-  Session *s;                                   \
+  Session *s = nullptr;                                   \
   {                                             \
     qda_status_t st_ = get_session(handle, &s); \
     if (st_) return st_;                        \

@@ -102,17 +102,17 @@ TEST_F(Measure, BlocksHaveTheBlocksizeAndTheToneSitsAtTheSourceFrequency) {
 TEST_F(Measure, TheDriversSpectrumShowsTheToneAtItsAmplitude) {
   ASSERT_EQ(0, qda7720_setEnable(s.h, 1, 1, 1));
   ASSERT_EQ(0, qda7720_initMeasure(s.h, g));
-  std::vector<double> spec(kBlock / 2 + 1, -99.0);
+  std::vector<double> spectrum(kBlock / 2 + 1, -99.0);
   int32_t n = 0;
-  ASSERT_EQ(0, qda7720_readFloat64Data(s.h, 1, 1, spec.data(), kBlock / 2, &n, 1)) << details(s.h);
+  ASSERT_EQ(0, qda7720_readFloat64Data(s.h, 1, 1, spectrum.data(), kBlock / 2, &n, 1)) << details(s.h);
   EXPECT_EQ(kBlock / 2, n);
-  EXPECT_EQ(-99.0, spec.back());
+  EXPECT_EQ(-99.0, spectrum.back());
   size_t best = 0;
   for (size_t k = 0; k < static_cast<size_t>(n); ++k)
-    if (spec[k] > spec[best]) best = k;
+    if (spectrum[k] > spectrum[best]) best = k;
   EXPECT_EQ(200u, best);
-  EXPECT_NEAR(0.5, spec[best], 0.01);
-  EXPECT_EQ(err(22), qda7720_readFloat64Data(s.h, 2, 1, spec.data(), 8, &n, 1)) << "not enabled on input 2";
+  EXPECT_NEAR(0.5, spectrum[best], 0.01);
+  EXPECT_EQ(err(22), qda7720_readFloat64Data(s.h, 2, 1, spectrum.data(), 8, &n, 1)) << "not enabled on input 2";
 }
 
 TEST_F(Measure, RawDataComeInTheClassOfTheDataSize) {
