@@ -11,6 +11,7 @@
 % QDA7720_DEMO_PNG the picture (default build/demo.png).
 
 warning('off', 'Octave:gnuplot-graphics');
+warning('off', 'print:nogs');   % the PNG comes from gnuplot itself, no Ghostscript needed
 graphics_toolkit('gnuplot');   % draws without a display
 here = fileparts(mfilename('fullpath'));
 root = fileparts(here);
@@ -77,7 +78,9 @@ printf('span %g Hz, sample rate %g Hz, blocksize %d, %d blocks read (last block 
        span, fs, blocksize, nblocks, blockNumber);
 names = {'source 1 sine', 'source 2 noise'};
 for c = 1:2
-  [~, k] = max(spectrum(2:end, c));
+  inSpan = find(f(2:end) <= span) + 1;                  % lines within the span
+  [~, k] = max(spectrum(inSpan, c));
+  k = inSpan(k) - 1;
   printf('input %d (%s): rms %.4f V, peak %.4f V, strongest line %.2f Hz (%.4f V)\n', ...
          c, names{c}, sqrt(mean(x(:, c) .^ 2)), max(abs(x(:, c))), f(k + 1), spectrum(k + 1, c));
 end
@@ -90,15 +93,15 @@ fig = figure('visible', 'off', 'position', [0 0 960 720]);
 t = (0:blocksize-1)' / fs * 1000;
 subplot(2, 1, 1);
 plot(t(1:256), x(1:256, 1), t(1:256), x(1:256, 2));
-xlabel('time (ms)'); ylabel('volts'); grid on;
+xlabel('time (ms)'); ylabel('V'); grid on;
 legend('input 1', 'input 2');
 title(sprintf('qda7720 demo: last block, first 256 of %d samples', blocksize));
 subplot(2, 1, 2);
 plot(f, 20 * log10(max(spectrum(:, 1), 1e-9)), f, 20 * log10(max(spectrum(:, 2), 1e-9)));
 xlim([0 span]); ylim([-140 0]); grid on;
-xlabel('frequency (Hz)'); ylabel('dB re 1 V peak');
+xlabel('frequency (Hz)'); ylabel('dBV peak');
 title(sprintf('spectrum, %d blocks averaged: tone at %g Hz', nblocks, tone));
-print(fig, png, '-dpngcairo', '-S960,720');   % gnuplot's own PNG terminal
+print(fig, png, '-dpngcairo', '-S960,720', '-F:8');   % gnuplot's own PNG terminal
 close(fig);
 printf('plot written to %s\n', png);
 

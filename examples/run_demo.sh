@@ -6,7 +6,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 bin=${QDA7720_BIN:-build/bin}
 export QDA7720_BIN=$bin
-octave-cli --no-init-file --quiet examples/demo.m
+octave-cli --no-history --no-init-file --quiet examples/demo.m
 echo
 echo "romprog, check mode:"
 "$bin/romprog" -f "$bin/srcrom.bin"

@@ -4,7 +4,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-packages=(g++ cmake make pkg-config python3 libgtest-dev libgmock-dev libbenchmark-dev
+packages=(g++ cmake make pkg-config python3 libgtest-dev libgmock-dev
           libinih-dev octave liboctave-dev gnuplot-nox fonts-freefont-otf)
 missing=()
 for p in "${packages[@]}"; do
