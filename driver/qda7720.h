@@ -66,6 +66,11 @@ extern "C" {
 #define QDA_WINDOW_READ_MAX 8192
 #define QDA_ARRAY_CONTROL_READ_MAX 200
 #define QDA_INSTALL_READ_MAX 64
+/* scaDspExecQuery reads at most one value at its send address and writes
+ * exactly one value at each of its two addresses, whatever the counts.
+ * readRawData writes count values of the width its data size selects:
+ * 16-bit integers for DATA_SIZE_16, 32-bit floats for DATA_SIZE_FLOAT32 and
+ * 32-bit integers for every other data size, never wider. */
 /* Words in one hardware configuration record; word 22 is the number of
  * source channels of the module. */
 #define QDA_HWCONFIG_WORDS 27

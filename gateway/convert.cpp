@@ -65,14 +65,14 @@ double getScalarArg(const mxArray *a) {
 }
 
 qda_int32_t getIntArg(const mxArray *a) {
-    if (mxGetClassID(a) != mxCHAR_CLASS) {
-        checkScalarArg(a);
-        // 64-bit integers keep their exact low 32 bits; a detour through
-        // double would round them above 2^53.
-        if (mxGetClassID(a) == mxINT64_CLASS || mxGetClassID(a) == mxUINT64_CLASS)
-            return static_cast<qda_int32_t>(*static_cast<const uint64_t *>(mxGetData(a)));
-    }
-    return integerConversion(getScalarArg(a));
+    mxClassID id = mxGetClassID(a);
+    if (id == mxCHAR_CLASS) return integerConversion(constantArg(a));
+    checkScalarArg(a);
+    // 64-bit integers keep their exact low 32 bits; a detour through double
+    // would round them above 2^53.
+    if (id == mxINT64_CLASS || id == mxUINT64_CLASS)
+        return static_cast<qda_int32_t>(*static_cast<const uint64_t *>(mxGetData(a)));
+    return integerConversion(mxGetScalar(a));
 }
 
 double getRealArg(const mxArray *a) { return getScalarArg(a); }

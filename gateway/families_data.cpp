@@ -1,14 +1,13 @@
 // Measurement data families: the driver writes data straight into the
 // columns handed back to the caller, with no intermediate buffer.
 #include "families.h"
+#include "qda7720_constants.h"
 
 // The class of readRawData's column follows the data size of the channel.
 static mxClassID rawDataClass(qda_int32_t dataSize) {
-    switch (dataSize) {
-        case 331: return mxINT16_CLASS;   // DATA_SIZE_16
-        case 334: return mxSINGLE_CLASS;  // DATA_SIZE_FLOAT32
-        default: return mxINT32_CLASS;
-    }
+    if (dataSize == static_cast<qda_int32_t>(qda7720::DATA_SIZE_16)) return mxINT16_CLASS;
+    if (dataSize == static_cast<qda_int32_t>(qda7720::DATA_SIZE_FLOAT32)) return mxSINGLE_CLASS;
+    return mxINT32_CLASS;
 }
 
 // [status, data, count] = qda7720('readRawData', session, id, a, K, b)

@@ -180,6 +180,22 @@ TEST_F(Families, EveryCommandReachesItsOwnEntryPointWithItsFamilyShape) {
         }
         EXPECT_EQ(host::valueAt(result.outputs[0].get(), 0), -7);
 
+        // Text buffers and numeric outputs in ascending order, then the
+        // status, then the texts made from the buffers.
+        int statusEvent = host::creationEvent(result.outputs[0].get());
+        int previousNumeric = 0;
+        for (size_t k = 1; k < outputs.size(); ++k) {
+            int event = host::creationEvent(result.outputs[k].get());
+            if (outputs[k][0] == 'c') {
+                EXPECT_GT(event, statusEvent) << "text output " << k;
+            } else {
+                EXPECT_LT(event, statusEvent) << "output " << k;
+                EXPECT_GT(event, previousNumeric) << "output " << k;
+                previousNumeric = event;
+            }
+        }
+        for (const host::Block &b : host::blocks()) EXPECT_LT(b.event, statusEvent);
+
         std::vector<std::string> expected = words(shape.args);
         ASSERT_EQ(call.args.size(), expected.size());
         for (size_t a = 0; a < expected.size(); ++a) {

@@ -161,6 +161,8 @@ TEST_F(Rules, NegativeCountsAndLengthsAreRefusedBeforeAnythingIsCreated) {
     EXPECT_EQ(errorOf(2, raw(group)), "Negative size not allowed.\n");
     auto rx = inputsOf("srcRxfr", session(), num(4097), num(-1), host::int32s({1}), num(1));
     EXPECT_EQ(errorOf(2, raw(rx)), "Negative size not allowed.\n");
+    auto buffer = inputsOf("writeSrcBufferData", session(), num(4097), host::int32s({1}), num(-1), num(0));
+    EXPECT_EQ(errorOf(1, raw(buffer)), "Negative size not allowed.\n");
     EXPECT_TRUE(recording::calls().empty());
 }
 

@@ -13,6 +13,7 @@ struct mxArray {
     size_t capacity = 0;              // bytes allocated for data
     bool complex = false;
     bool sparse = false;
+    int event = 0;  // when it was created, on the host's event clock
 };
 
 extern "C" void mexFunction(int nlhs, mxArray *plhs[], int nrhs, const mxArray *prhs[]);
@@ -24,6 +25,7 @@ std::vector<Block> g_blocks;
 int g_allocCounter = 0;
 int g_freeCounter = 0;
 int g_locks = 0;
+int g_events = 0;  // one clock for block allocations and array creations
 std::vector<mxArray *> g_created;  // arrays created during the current call
 
 size_t product(const std::vector<size_t> &dims) {
@@ -197,6 +199,8 @@ size_t liveBlocks() {
 
 int lockCount() { return g_locks; }
 
+int creationEvent(const mxArray *a) { return a->event; }
+
 }  // namespace host
 
 using namespace host;
@@ -235,14 +239,14 @@ int mxGetString(const mxArray *a, char *buf, mwSize len) {
     size_t rows = a->dims[0], cols = n == 0 ? 0 : n / rows;
     size_t k = 0;
     for (size_t c = 0; c < cols && k < copied; ++c)
-        for (size_t r = 0; r < rows && k < copied; ++r) buf[k++] = static_cast<char>(a->data[r * cols + c]);
+        for (size_t r = 0; r < rows && k < copied; ++r) buf[k++] = static_cast<char>(a->data[c * rows + r]);
     buf[copied] = '\0';
     return copied < n ? 1 : 0;
 }
 
 void *mxCalloc(size_t n, size_t size) {
     void *p = std::calloc(n == 0 ? 1 : n, size == 0 ? 1 : size);
-    g_blocks.push_back({p, n * size, ++g_allocCounter, -1, 0});
+    g_blocks.push_back({p, n * size, ++g_allocCounter, -1, 0, ++g_events});
     return p;
 }
 
@@ -261,6 +265,7 @@ mxArray *mxCreateNumericArray(mwSize ndim, const mwSize *dims, mxClassID classId
                               mxComplexity flag) {
     if (flag != mxREAL) throw std::logic_error("complex output requested");
     mxArray *a = make(classId, std::vector<size_t>(dims, dims + ndim));
+    a->event = ++g_events;
     g_created.push_back(a);
     return a;
 }
@@ -269,6 +274,7 @@ mxArray *mxCreateString(const char *text) {
     size_t n = std::strlen(text);
     mxArray *a = make(mxCHAR_CLASS, {1, n});
     if (n > 0) std::memcpy(a->data.data(), text, n);
+    a->event = ++g_events;
     g_created.push_back(a);
     return a;
 }

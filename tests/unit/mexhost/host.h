@@ -53,11 +53,15 @@ struct Block {
     int allocOrder;
     int freeOrder;  // -1 while live
     int frees;
+    int event;  // when it was allocated, on the clock of creationEvent
 };
 const std::vector<Block> &blocks();
 void resetBlocks();
 size_t liveBlocks();
 int lockCount();
+// When an array was created: block allocations and array creations share
+// one clock, so a test can check what was made before what.
+int creationEvent(const mxArray *a);
 
 }  // namespace host
 
