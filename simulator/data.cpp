@@ -23,13 +23,6 @@ namespace {
 
 constexpr double kPi = 3.14159265358979323846;
 
-#define SESSION_OR_FAIL(handle)                 \
-  Session *s = nullptr;                                   \
-  {                                             \
-    qda_status_t st_ = get_session(handle, &s); \
-    if (st_) return st_;                        \
-  }
-
 void fft(std::vector<std::complex<double>> &a) {
   size_t n = a.size();
   for (size_t i = 1, j = 0; i < n; ++i) {

@@ -22,13 +22,6 @@ int meas_state(Session &s);                                // measure.cpp
 
 namespace {
 
-#define SESSION_OR_FAIL(handle)                 \
-  Session *s = nullptr;                                   \
-  {                                             \
-    qda_status_t st_ = get_session(handle, &s); \
-    if (st_) return st_;                        \
-  }
-
 const char kDriverRevision[] = "qda7720_32 1.0.0 (simulated module)";
 constexpr int32_t kFirmwareRevision = 0x0201;
 constexpr int32_t kHardwareRevision = 0x0103;

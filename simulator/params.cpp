@@ -282,13 +282,6 @@ qda_status_t param_get(Session &s, Cmd cmd, P p, int32_t id, double *value) {
 
 namespace {
 
-#define SESSION_OR_FAIL(handle)                 \
-  Session *s = nullptr;                                   \
-  {                                             \
-    qda_status_t st_ = get_session(handle, &s); \
-    if (st_) return st_;                        \
-  }
-
 qda_status_t limits_of(Session &s, Cmd cmd, P p, int32_t id, double *mn, double *mx, double *def,
                        double *step) {
   if (!mn || !mx || !def || !step)

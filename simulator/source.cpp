@@ -12,13 +12,6 @@ namespace sim {
 
 namespace {
 
-#define SESSION_OR_FAIL(handle)                 \
-  Session *s = nullptr;                                   \
-  {                                             \
-    qda_status_t st_ = get_session(handle, &s); \
-    if (st_) return st_;                        \
-  }
-
 qda_status_t sources_of(Session &s, const char *cn, int32_t id, std::vector<ChanRef> *out) {
   std::vector<ChanRef> refs;
   qda_status_t st = resolve_ids(s, id, &refs);
