@@ -24,10 +24,12 @@ std::optional<std::string> read_vxipnp_root()
     RegCloseKey(key);
     if (rc != ERROR_SUCCESS)
         return std::nullopt;
-    /* A value stored without its terminator fills the buffer exactly; keep
-     * the text inside the bytes actually read. */
-    const DWORD length = size < sizeof root ? size : sizeof root - 1;
-    root[length] = '\0';
+    /* A value stored without its terminator can fill all 255 bytes: with
+     * its terminator it would need 256, more than the buffer holds, so it
+     * counts as missing rather than being cut. */
+    if (size >= sizeof root && root[sizeof root - 1] != '\0')
+        return std::nullopt;
+    root[size < sizeof root ? size : sizeof root - 1] = '\0';
     return std::string(root);
 }
 

@@ -108,8 +108,9 @@ TEST_F(OpenFile, EmptyFileFailsSilently)
 }
 
 // ---------------------------------------------------------------------------
-// Loading through the driver's id query (the fake reads back every word it is
-// handed, so a buffer shorter than the word count would show).
+// Loading through the driver's id query. The fake reads back every word it
+// is handed, so a buffer shorter than the word count is caught by the
+// sanitizer run of these tests (test.sh), not by the comparisons alone.
 
 struct load_case {
     const char *name;

@@ -9,8 +9,11 @@
 #include <csignal>
 #include <cstdio>
 #include <functional>
+#include <future>
 #include <string>
 #include <unistd.h>
+#include <pthread.h>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -468,26 +471,50 @@ TEST_P(WorkflowDeathTest, SignalDuringProgrammingTakesEffectAfterTheCall)
     EXPECT_EXIT(run({"-P"}, "y\ny\n"), testing::KilledBySignal(sig), "^programmed 4097\n$");
 }
 
+// A driver may run threads of its own, started before any hold: a signal
+// delivered to one of them while the ROM is programmed is held off too.
+TEST_P(WorkflowDeathTest, SignalToAnEarlierThreadIsHeldOffToo)
+{
+    const int sig = GetParam();
+    auto scenario = [&] {
+        std::promise<void> programming;
+        std::promise<void> signalled;
+        std::thread driver_thread([&] {
+            programming.get_future().wait();
+            pthread_kill(pthread_self(), sig);
+            signalled.set_value();
+        });
+        driver_thread.detach();
+        fake.during_prog = [&](qda_int32_t channel) {
+            programming.set_value();
+            signalled.get_future().wait();
+            std::fprintf(stderr, "programmed %d\n", static_cast<int>(channel));
+        };
+        run({"-P"}, "y\ny\n");
+    };
+    EXPECT_EXIT(scenario(), testing::KilledBySignal(sig), "^programmed 4097\n$");
+}
+
 INSTANTIATE_TEST_SUITE_P(Signals, WorkflowDeathTest, testing::Values(SIGINT, SIGHUP));
 
-bool blocked(int sig)
+bool diverted(int sig)
 {
-    sigset_t mask;
-    sigprocmask(SIG_BLOCK, nullptr, &mask);
-    return sigismember(&mask, sig) == 1;
+    struct sigaction action;
+    sigaction(sig, nullptr, &action);
+    return action.sa_handler != SIG_DFL && action.sa_handler != SIG_IGN;
 }
 
 TEST_F(Workflow, SignalsAreHeldOnlyWhileProgramming)
 {
     std::vector<bool> held;
     fake.during_prog = [&held](qda_int32_t) {
-        held.push_back(blocked(SIGINT) && blocked(SIGHUP));
+        held.push_back(diverted(SIGINT) && diverted(SIGHUP));
     };
     fake.prog_rom = {2, fault}; // the hold is released after a failing call too
     run({"-P"}, "y\ny\n");
     EXPECT_EQ(held, std::vector<bool>{true});
-    EXPECT_FALSE(blocked(SIGINT));
-    EXPECT_FALSE(blocked(SIGHUP));
+    EXPECT_FALSE(diverted(SIGINT));
+    EXPECT_FALSE(diverted(SIGHUP));
 }
 
 // ---------------------------------------------------------------------------
