@@ -143,5 +143,6 @@
 %! assert (! isempty (strfind (text, "[status, value] = qda7720('getSpan', session, id)")));
 %! assert (! isempty (strfind (text, "[status, session] = qda7720('initB3', resource, idQuery, reset)")));
 %! assert (! isempty (strfind (text, "status = qda7720('deleteAllChanGroups', session)")));
-%! % every command, plus four examples and four option forms
-%! assert (numel (strfind (text, "= qda7720('")), 399 + 8);
+%! % every command once in the command list
+%! commands = text(strfind (text, 'Commands:'):end);
+%! assert (numel (strfind (commands, "= qda7720('")), 399);
