@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <new>
 #include <thread>
 
 #include "session.h"
@@ -89,6 +90,26 @@ CallScope::CallScope(Cmd cmd, uint32_t session, int32_t channel)
 qda_status_t CallScope::finish(qda_status_t status) {
   if (status < 0 && current_detail().empty()) set_detail("%s", cmd_name(cmd_));
   record(session_, cmd_, status);
+  return status;
+}
+
+qda_status_t abandoned_call(Cmd cmd, uint32_t session) noexcept {
+  qda_status_t status = kErrInternal;
+  const char *what = "an internal error";
+  try {
+    throw;
+  } catch (const std::bad_alloc &) {
+    status = kErrOutOfMemory;
+    what = "out of memory";
+  } catch (...) {
+  }
+  try {
+    std::lock_guard<std::recursive_mutex> lock(driver_lock());
+    set_detail("%s: %s; the call was abandoned", cmd_name(cmd), what);
+    record(session, cmd, status);
+  } catch (...) {
+    // Even the bookkeeping failed: the status alone tells the caller.
+  }
   return status;
 }
 

@@ -33,6 +33,11 @@ class CallScope {
   int32_t group_id_ = 0;
 };
 
+// Called from an entry point's catch handler: the status of a call that an
+// exception ended (ERR_OUT_OF_MEMORY for a failed allocation, ERR_INTERNAL
+// for anything else), recorded like any other failure. Never throws.
+qda_status_t abandoned_call(Cmd cmd, uint32_t session) noexcept;
+
 }  // namespace sim
 
 #endif

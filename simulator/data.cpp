@@ -81,8 +81,7 @@ enum class Out { F64, I16, I32, F32 };
 
 struct ChannelBlock {
   ChanRef ref;
-  int index;                   // in the measurement
-  std::vector<double> values;  // volts (time or spectrum) before AmpScale
+  int index;  // in the measurement
 };
 
 void update_trailer(Session &s, int64_t b, bool overload, bool underrange) {
@@ -135,7 +134,7 @@ qda_status_t read_data(Cmd cmd, qda_session_t session, int32_t id, int32_t dataT
   std::vector<ChannelBlock> blocks;
   for (const ChanRef &r : refs) {
     int i = r.type == ChanType::Input ? measured_index(*s, r) : -1;
-    if (i >= 0) blocks.push_back({r, i, {}});
+    if (i >= 0) blocks.push_back({r, i});
   }
   if (blocks.empty())
     return fail(kErrNoChannels, "%s: id %d names no active input of the measurement", cn, id);
@@ -156,31 +155,23 @@ qda_status_t read_data(Cmd cmd, qda_session_t session, int32_t id, int32_t dataT
       return fail(kErrNoData, "%s: no block available yet", cn);
     }
   }
-  // Every channel's block, evaluated and then written channel after channel.
-  int64_t written = 0;
+  // Every channel's block, written channel after channel. Only what fits
+  // the count is kept: the rest of a time block is streamed through for its
+  // peak (overload, under-range) and dropped, so a read's memory follows
+  // its count, not the blocksize.
+  int64_t written = 0, total = 0;
   bool overload = false, underrange = false;
   int64_t last_b = 0;
+  const bool freq = dataType == ki(k::FREQ_DATA);
   for (ChannelBlock &cb : blocks) {
     int64_t b = M.next_block[static_cast<size_t>(cb.index)]++;
     last_b = std::max(last_b, b);
     const Module &m = *cb.ref.mod;
     InputState &in = cb.ref.mod->inputs[static_cast<size_t>(cb.ref.index)];
-    std::vector<double> x(static_cast<size_t>(M.blocksize));
-    block_samples(m, cb.ref.index, M.blocks[static_cast<size_t>(b)].start, M.blocksize, M.fs, x.data());
+    const int64_t start = M.blocks[static_cast<size_t>(b)].start;
     double full = range_volts(pval(m, P::Range, ChanType::Input, cb.ref.index));
-    double peak = 0;
-    for (double v : x) peak = std::max(peak, std::fabs(v));
-    in.overload = peak >= full;
-    in.underrange = peak < 0.5 * full;
-    in.latched = in.latched || in.overload;
-    overload = overload || in.overload;
-    underrange = underrange || in.underrange;
-    cb.values = dataType == ki(k::FREQ_DATA)
-                    ? spectrum(in, pval(m, P::Window, ChanType::Input, cb.ref.index), x)
-                    : std::move(x);
     double amp = pval(m, P::AmpScale, ChanType::Input, cb.ref.index);
-    for (double v : cb.values) {
-      if (written >= count) break;
+    auto put = [&](double v) {
       switch (out) {
         case Out::F64: static_cast<double *>(data)[written] = v * amp; break;
         case Out::F32: static_cast<float *>(data)[written] = static_cast<float>(v * amp); break;
@@ -194,11 +185,39 @@ qda_status_t read_data(Cmd cmd, qda_session_t session, int32_t id, int32_t dataT
           break;
       }
       ++written;
+    };
+    double peak = 0;
+    if (freq) {
+      // Spectra need the whole block (at most FFT_BLOCKSIZE_MAX samples).
+      std::vector<double> x(static_cast<size_t>(M.blocksize));
+      block_samples(m, cb.ref.index, start, M.blocksize, M.fs, x.data());
+      for (double v : x) peak = std::max(peak, std::fabs(v));
+      std::vector<double> lines = spectrum(in, pval(m, P::Window, ChanType::Input, cb.ref.index), x);
+      for (double v : lines) {
+        if (written >= count) break;
+        put(v);
+      }
+      total += static_cast<int64_t>(lines.size());
+    } else {
+      constexpr int64_t kChunk = 4096;
+      double chunk[kChunk];
+      for (int64_t off = 0; off < M.blocksize; off += kChunk) {
+        int64_t n = std::min(kChunk, M.blocksize - off);
+        block_samples(m, cb.ref.index, start + off, n, M.fs, chunk);
+        for (int64_t i = 0; i < n; ++i) {
+          peak = std::max(peak, std::fabs(chunk[i]));
+          if (written < count) put(chunk[i]);
+        }
+      }
+      total += M.blocksize;
     }
+    in.overload = peak >= full;
+    in.underrange = peak < 0.5 * full;
+    in.latched = in.latched || in.overload;
+    overload = overload || in.overload;
+    underrange = underrange || in.underrange;
   }
-  int64_t total = 0;
-  for (const ChannelBlock &cb : blocks) total += static_cast<int64_t>(cb.values.size());
-  if (written < total) M.warnings.push_back(ki(k::LOST_DATA_SHIFTED_OUT_FIFO));
+  if (written < total) add_warning(M, ki(k::LOST_DATA_SHIFTED_OUT_FIFO));
   *actualCount = static_cast<int32_t>(written);
   update_trailer(*s, last_b, overload, underrange);
   return kOk;
@@ -347,9 +366,13 @@ qda_status_t fam_getCurrentData(Cmd, qda_session_t session, qda_int32_t id, qda_
     *value = static_cast<int32_t>(std::min(v, 2147483647.0));
     std::snprintf(buf, sizeof buf, "input %d: %.0f samples available", r.id, v);
   } else {
-    // Current-value table units: microvolts, CVT_DATA_OVLD when overloaded.
+    // Current-value table units: microvolts. CVT_DATA_OVLD and
+    // CVT_DATA_NONE are markers, so a value that is neither overloaded nor
+    // inactive stays strictly between them (1 V and more reads
+    // CVT_DATA_OVLD - 1; the text gives the value itself).
     double uv = std::round(v * 1e6);
-    *value = over || uv >= k::CVT_DATA_OVLD ? ki(k::CVT_DATA_OVLD) : static_cast<int32_t>(uv);
+    uv = std::max(k::CVT_DATA_NONE + 1.0, std::min(k::CVT_DATA_OVLD - 1.0, uv));
+    *value = over ? ki(k::CVT_DATA_OVLD) : static_cast<int32_t>(uv);
     std::snprintf(buf, sizeof buf, "input %d: %s %.6g V%s", r.id, what, v, over ? " (overload)" : "");
   }
   copy_text(text, QDA_TEXT_MAX, buf);
@@ -360,29 +383,39 @@ qda_status_t fam_getCurrentData(Cmd, qda_session_t session, qda_int32_t id, qda_
 
 namespace {
 
-// Edge time stamps of a tach from sample `from` (inclusive) to `to`
-// (exclusive) of the measurement, every TachDecimate-th edge.
-std::vector<int32_t> tach_edges(const Session &s, const ChanRef &r, int64_t from, int64_t to,
-                                size_t limit, int64_t *next_from) {
+// Edge time stamps of a tach from time *from (s since initMeasure,
+// inclusive) up to sample `to` (exclusive), at most `limit` of them, every
+// TachDecimate-th edge. *from moves past the edges delivered: halfway to
+// the next edge after the last one, or to the time of sample `to` when
+// none is left. With a limit of 0 nothing is delivered and nothing moves.
+std::vector<int32_t> tach_edges(const Session &s, const ChanRef &r, double *from, int64_t to, size_t limit) {
   const Measurement &M = *s.meas;
   std::vector<int32_t> out;
-  *next_from = to;
   double rpm = tach_rpm(*r.mod, r.index);
   double ppr = pval(*r.mod, P::TachPpr, r.type, r.index);
-  if (!(rpm > 0) || from >= to) return out;
+  double t1 = static_cast<double>(to) / M.fs;
+  if (!(rpm > 0) || !(*from < t1) || limit == 0) return out;
   double period = 60.0 / (rpm * ppr);
+  if (!(period > 0) || !std::isfinite(period)) return out;
   double phase = 0.1 * (r.index + 1) * period;  // tachs are not in phase
   int64_t dec = static_cast<int64_t>(pval(*r.mod, P::TachDecimate, r.type, r.index));
-  double t0 = static_cast<double>(from) / M.fs, t1 = static_cast<double>(to) / M.fs;
-  int64_t j = static_cast<int64_t>(std::ceil((t0 - phase) / period));
+  // Edge indices and counter values must stay exact integers.
+  double first = std::ceil((*from - phase) / period);
+  if (!(std::fabs(first) < 0x1p52)) return out;
+  int64_t j = static_cast<int64_t>(first);
   j = ((j + dec - 1) / dec) * dec;
   for (; out.size() < limit; j += dec) {
     double t = phase + static_cast<double>(j) * period;
-    if (t >= t1) return out;
-    if (t < t0) continue;
-    uint64_t ticks = static_cast<uint64_t>(std::llround(t * tach_clock()));
-    out.push_back(static_cast<int32_t>(static_cast<uint32_t>(ticks)));  // counter wraps at 2^32
-    *next_from = static_cast<int64_t>(std::floor(t * M.fs)) + 1;
+    if (t >= t1) {
+      *from = t1;
+      return out;
+    }
+    if (t < *from) continue;
+    double ticks = std::round(t * tach_clock());
+    if (!(ticks < 0x1p62)) break;
+    // The 24 MHz counter wraps at 2^32.
+    out.push_back(static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(ticks))));
+    *from = t + 0.5 * period;
   }
   return out;
 }
@@ -415,11 +448,9 @@ qda_status_t fam_getRawTachs(Cmd cmd, qda_session_t session, qda_int32_t id, qda
   ChanRef r;
   qda_status_t st = tach_of(*s, cn, id, &r);
   if (st) return st;
-  int64_t &pos = s->meas->tach_pos[r.id];
-  int64_t next;
-  std::vector<int32_t> e = tach_edges(*s, r, pos, measured_until(*s), static_cast<size_t>(count), &next);
+  double &pos = s->meas->tach_time[r.id];
+  std::vector<int32_t> e = tach_edges(*s, r, &pos, measured_until(*s), static_cast<size_t>(count));
   std::copy(e.begin(), e.end(), data);
-  pos = next;
   *actualCount = static_cast<int32_t>(e.size());
   return kOk;
 }
@@ -437,9 +468,8 @@ qda_status_t fam_sendTachs(Cmd cmd, qda_session_t session, qda_int32_t id, qda_i
   if (st) return st;
   // The pending time stamps are sent without being consumed: over VME into
   // the caller's array, over the local bus to the next module.
-  int64_t next;
-  std::vector<int32_t> e =
-      tach_edges(*s, r, s->meas->tach_pos[r.id], measured_until(*s), static_cast<size_t>(count), &next);
+  double pos = s->meas->tach_time[r.id];
+  std::vector<int32_t> e = tach_edges(*s, r, &pos, measured_until(*s), static_cast<size_t>(count));
   if (mode == ki(k::SEND_PORT_VME)) std::copy(e.begin(), e.end(), data);
   *actualCount = static_cast<int32_t>(e.size());
   return kOk;
@@ -471,7 +501,7 @@ qda_status_t fam_getMeasWarning(Cmd, qda_session_t session, qda_int32_t id, qda_
   std::vector<ChanRef> refs;
   qda_status_t st = resolve_ids(*s, id, &refs);
   if (st) return st;
-  std::vector<int> &w = s->meas->warnings;
+  std::deque<int> &w = s->meas->warnings;
   *numWarnings = static_cast<int32_t>(w.size());
   size_t n = std::min(w.size(), static_cast<size_t>(count));
   for (size_t i = 0; i < n; ++i) warnings[i] = static_cast<int16_t>(w[i]);

@@ -5,7 +5,7 @@
 //
 // Every entry point opens a CallScope (lock, fault injection, delay, error
 // bookkeeping) with the session and the channel or group id it names, when
-// its family has such parameters.
+// its family has such parameters, and turns any exception into a status.
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -91,17 +91,25 @@ int main(int argc, char **argv) {
     std::string args = r.args;
     std::string inner = args.substr(1, args.size() - 2);
     std::fprintf(f, "QDA_API qda_status_t QDA_CALL qda7720_%s%s {\n", r.command, r.params);
-    std::fprintf(f, "  sim::CallScope scope(sim::Cmd::%s, %s, %s);\n", r.command, session.c_str(),
+    std::fprintf(f, "  try {\n");
+    std::fprintf(f, "    sim::CallScope scope(sim::Cmd::%s, %s, %s);\n", r.command, session.c_str(),
                  channel.c_str());
-    std::fprintf(f, "  if (scope.intercepted()) {\n");
+    std::fprintf(f, "    if (scope.intercepted()) {\n");
     if (!group_out.empty())
-      std::fprintf(f, "    if (scope.writes_group_id() && %s) *%s = scope.group_id();\n",
+      std::fprintf(f, "      if (scope.writes_group_id() && %s) *%s = scope.group_id();\n",
                    group_out.c_str(), group_out.c_str());
     if (!session_out.empty())
+      std::fprintf(f, "      if (%s) *%s = 0;\n", session_out.c_str(), session_out.c_str());
+    std::fprintf(f, "      return scope.status();\n    }\n");
+    std::fprintf(f, "    return scope.finish(sim::fam_%s(sim::Cmd::%s, %s));\n", r.family, r.command,
+                 inner.c_str());
+    // Nothing may escape into the caller (a MEX host, romprog): a failed
+    // allocation or any other exception ends the call with a status.
+    std::fprintf(f, "  } catch (...) {\n");
+    if (!session_out.empty())
       std::fprintf(f, "    if (%s) *%s = 0;\n", session_out.c_str(), session_out.c_str());
-    std::fprintf(f, "    return scope.status();\n  }\n");
-    std::fprintf(f, "  return scope.finish(sim::fam_%s(sim::Cmd::%s, %s));\n}\n\n", r.family,
-                 r.command, inner.c_str());
+    std::fprintf(f, "    return sim::abandoned_call(sim::Cmd::%s, %s);\n  }\n}\n\n", r.command,
+                 session.c_str());
   }
   std::fprintf(f, "}  // extern \"C\"\n");
   return std::fclose(f) == 0 ? 0 : 1;

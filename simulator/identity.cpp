@@ -274,7 +274,8 @@ bool writable(int32_t reg) {
 }
 
 qda_status_t check_reg(const char *cn, int32_t reg, int width) {
-  if (reg < ki(k::REGISTER_MIN) || reg + width - 2 > ki(k::REGISTER_MAX) || reg % 2)
+  // Written so that no offset, however large, overflows the comparison.
+  if (reg < ki(k::REGISTER_MIN) || reg > ki(k::REGISTER_MAX) - (width - 2) || reg % 2)
     return fail(kErrBadRegister, "%s: offset %d is not an even offset within 0..%d", cn, reg,
                 ki(k::REGISTER_MAX) - width + 2);
   return kOk;

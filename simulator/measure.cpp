@@ -37,11 +37,10 @@ int64_t search_trigger(Session &s, int64_t from, double *corr) {
       if (!(period > 0) || !std::isfinite(period)) continue;
       double t0 = static_cast<double>(from) / M.fs;
       double edge = std::ceil(t0 / period) * period;
-      int64_t n = static_cast<int64_t>(std::ceil(edge * M.fs));
-      if (n < limit) {
-        best = n;
-        best_corr = edge * M.fs - static_cast<double>(n);
-      }
+      double at = std::ceil(edge * M.fs);
+      if (!(at < static_cast<double>(limit))) continue;  // beyond the window (or not a number)
+      best = static_cast<int64_t>(at);
+      best_corr = edge * M.fs - at;
       continue;
     }
     double fsv = range_volts(pval(*r.mod, P::Range, r.type, r.index));
@@ -101,16 +100,30 @@ qda_status_t init_measure(Session &s, int32_t id) {
     if (r.type == ChanType::Input) M->inputs.push_back(r);
     if (r.type == ChanType::Tach) M->tachs.push_back(r);
   }
-  if (M->inputs.empty() && M->tachs.empty())
-    return fail(kErrNoChannels, "initMeasure: %s %d has no active input or tach channel",
+  // Blocks are taken by the input reads, and the tach time stamps run up to
+  // the end of the latest block: without an input nothing would ever flow.
+  if (M->inputs.empty())
+    return fail(kErrNoChannels, "initMeasure: %s %d has no active input channel",
                 id < 0 ? "group" : "channel", id);
-  M->timing = M->inputs.empty() ? M->tachs[0].mod : M->inputs[0].mod;
+  M->timing = M->inputs[0].mod;
   for (const auto *list : {&M->inputs, &M->tachs})
     for (const ChanRef &r : *list)
       if (pmod(*r.mod, P::Span) != pmod(*M->timing, P::Span) ||
           pmod(*r.mod, P::Blocksize) != pmod(*M->timing, P::Blocksize))
         return fail(kErrMixedModules, "initMeasure: modules at LA %d and %d differ in span or blocksize",
                     M->timing->cfg.la, r.mod->cfg.la);
+  // A module's FIFO holds one block of each of its measured inputs.
+  std::map<const Module *, int64_t> per_module;
+  for (const ChanRef &r : M->inputs) ++per_module[r.mod];
+  for (const auto &[mod, n] : per_module) {
+    int64_t block = static_cast<int64_t>(pmod(*mod, P::Blocksize));
+    int64_t fifo = static_cast<int64_t>(pmod(*mod, P::FifoSize));
+    if (n * block > fifo)
+      return fail(kErrOutOfRange,
+                  "initMeasure: %lld inputs of %lld samples do not fit the %lld-sample FIFO of LA %d",
+                  static_cast<long long>(n), static_cast<long long>(block), static_cast<long long>(fifo),
+                  mod->cfg.la);
+  }
   M->group = id;
   M->span = pmod(*M->timing, P::Span);
   M->fs = 2.56 * M->span;
@@ -137,6 +150,18 @@ qda_status_t need_measurement(Session &s, Cmd cmd) {
 }  // namespace
 
 double tach_clock() { return kTachClock; }
+
+namespace {
+uint64_t g_signal_generation = 1;
+}  // namespace
+
+uint64_t signal_generation() { return g_signal_generation; }
+void signal_changed() { ++g_signal_generation; }
+
+void add_warning(Measurement &M, int warning) {
+  M.warnings.push_back(warning);
+  if (M.warnings.size() > kMaxWarnings) M.warnings.pop_front();
+}
 
 double tach_rpm(const Module &m, int tach) {
   if (pval(m, P::Active, ChanType::Tach, tach) != k::CHANNEL_ON) return 0.0;
@@ -167,9 +192,16 @@ Avail acquire(Session &s, int64_t b) {
       blk.start = from + delay;
       blk.triggered = true;
     } else {
+      // A poll with nothing new to find returns at once instead of
+      // searching the same window again.
+      if (M.no_trigger_from == from && M.no_trigger_generation == signal_generation()) return Avail::Later;
       double corr = 0;
       int64_t n = search_trigger(s, from, &corr);
-      if (n < 0) return Avail::Later;
+      if (n < 0) {
+        M.no_trigger_from = from;
+        M.no_trigger_generation = signal_generation();
+        return Avail::Later;
+      }
       blk.start = n + delay;
       blk.trig_corr = corr;
       blk.triggered = true;
@@ -343,10 +375,7 @@ qda_status_t meas_get_int(Session &s, Cmd cmd, int32_t id, int32_t *value) {
     case Cmd::checkSrcOverload:
     case Cmd::checkSrcShutdown:
       if ((st = first_of(s, cmd, id, SRC, &r))) return st;
-      // The source output stage holds 10 V peak; above it the board
-      // reports an overload and shuts the output down.
-      *value = pval(*r.mod, P::Active, r.type, r.index) == k::CHANNEL_ON &&
-                       source_amplitude(*r.mod, r.index) > 10.0 ? 1 : 0;
+      *value = source_shut_down(*r.mod, r.index) ? 1 : 0;
       return kOk;
     case Cmd::checkSrcOverread:
       if ((st = first_of(s, cmd, id, SRC, &r))) return st;

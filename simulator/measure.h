@@ -3,6 +3,7 @@
 #define QDA_SIM_MEASURE_H
 
 #include <cstdint>
+#include <deque>
 #include <map>
 #include <vector>
 
@@ -32,12 +33,25 @@ struct Measurement {
   int64_t arms = 0;                   // arms given (manual arm)
   int64_t triggers_this_arm = 0;
   int64_t last_block_read = -1;
-  std::map<int32_t, int64_t> tach_pos; // per tach: getRawTachs consumed edges before this sample
-  std::vector<int> warnings;          // pending measurement warnings
+  // A level-trigger search from this sample found nothing in its window
+  // while the signals were as at this generation: polls do not search again.
+  int64_t no_trigger_from = -1;
+  uint64_t no_trigger_generation = 0;
+  std::map<int32_t, double> tach_time; // per tach: getRawTachs delivered the edges before this time (s)
+  std::deque<int> warnings;           // pending measurement warnings, oldest first
   // Trailer of the latest block read.
   double trailer_rpm[2] = {0, 0};
   int32_t trailer_info = 0;
 };
+
+// A count that changes whenever anything an input sees or a trigger
+// depends on may have changed (parameters, source buffers, a reset).
+uint64_t signal_generation();
+void signal_changed();
+
+// Pending measurement warnings kept at most; beyond it the oldest goes.
+constexpr size_t kMaxWarnings = 32;
+void add_warning(Measurement &M, int warning);
 
 qda_status_t meas_action(Session &s, Cmd cmd, int32_t id, int32_t value);
 qda_status_t meas_get_int(Session &s, Cmd cmd, int32_t id, int32_t *value);
@@ -46,6 +60,9 @@ qda_status_t meas_auto_range(Session &s, int32_t id, double seconds);
 qda_status_t meas_current_value(Session &s, int32_t id, int32_t selector, double *value);
 
 double source_amplitude(const Module &m, int source);  // peak volts
+// The source output stage holds 10 V peak; above it an active source
+// reports an overload and shuts its output down (it drives 0 V).
+bool source_shut_down(const Module &m, int source);
 bool source_is_sine(const Module &m, int source);
 bool source_is_arb(const Module &m, int source);
 

@@ -4,11 +4,13 @@
 #include <cstring>
 
 #include "constants.h"
+#include "measure.h"
 #include "params.h"
 
 namespace sim {
 
 void reset_module(Module &m) {
+  signal_changed();
   init_params(m);
   m.inputs.assign(static_cast<size_t>(m.cfg.inputs), InputState{});
   m.sources.assign(static_cast<size_t>(m.cfg.sources), SourceState{});

@@ -123,6 +123,7 @@ double pval(const Module &m, P p, ChanType t, int index) {
 }
 
 void pstore(Module &m, P p, ChanType t, int index, double v) {
+  signal_changed();
   if (param_desc(p).scope == Scope::MOD)
     m.params->mod[static_cast<size_t>(p)] = v;
   else
@@ -230,9 +231,18 @@ qda_status_t plan_set(Session &s, Cmd cmd, P p, int32_t id, double value, SetPla
       return fail(kErrOutOfRange, "%s: %s is above the maximum %s", cn, fmt_value(value).c_str(),
                   fmt_value(d.max).c_str());
   }
-  // Coercion depends on the module (clock, FIFO); every module of the
-  // group must give the same result.
-  double coerced = coerce(d, value, *plan->targets[0].mod);
+  // Coercion may depend on the module (a span on its clock): every module
+  // of the group must give the same result, or the setting is refused.
+  const Module *first = plan->targets[0].mod;
+  double coerced = coerce(d, value, *first);
+  for (const ChanRef &r : plan->targets) {
+    if (r.mod == first) continue;
+    double other = coerce(d, value, *r.mod);
+    if (other != coerced)
+      return fail(kErrMixedModules, "%s: %s becomes %s at LA %d but %s at LA %d", cn,
+                  fmt_value(value).c_str(), fmt_value(coerced).c_str(), first->cfg.la,
+                  fmt_value(other).c_str(), r.mod->cfg.la);
+  }
   if (d.rule == Rule::BLOCKSIZE) {
     for (const ChanRef &r : plan->targets) {
       double fifo = pmod(*r.mod, P::FifoSize);

@@ -3,6 +3,7 @@
 
 #include <ini.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -26,12 +27,22 @@ constexpr int kMaxTachs = 16;
 constexpr size_t kMaxSerial = 31;
 constexpr size_t kMaxHwDate = 63;
 
+// A whole number in decimal, or in hexadecimal after "0x" (a leading 0 is
+// still decimal: "010" is ten).
 bool parse_long(const char *text, long long *out) {
   if (!text || !*text) return false;
+  const char *p = text;
+  while (*p == ' ' || *p == '\t') ++p;
+  const char *digits = p;
+  if (*digits == '+' || *digits == '-') ++digits;
+  int base = digits[0] == '0' && (digits[1] == 'x' || digits[1] == 'X') ? 16 : 10;
+  if (base == 16 ? !std::isxdigit(static_cast<unsigned char>(digits[2]))
+                 : !std::isdigit(static_cast<unsigned char>(digits[0])))
+    return false;
   errno = 0;
   char *end = nullptr;
-  long long v = std::strtoll(text, &end, 0);
-  if (errno != 0 || end == text) return false;
+  long long v = std::strtoll(p, &end, base);
+  if (errno != 0 || end == p) return false;
   while (*end == ' ' || *end == '\t') ++end;
   if (*end) return false;
   *out = v;
@@ -102,27 +113,76 @@ int Module::channel_count(ChanType t) const {
 // misspelt section is still refused), the file is fed to it with a marker
 // entry after each section header. real_line maps the lines the parser
 // counts back to the file's.
+//
+// The feed also reads whole lines itself: a line longer than the parser's
+// line buffer would otherwise reach it in pieces (wrong errors, wrong line
+// numbers), so such a line ends the reading and is reported as too long.
 constexpr const char *kSectionMarker = "__section__";
 
 struct Feed {
-  FILE *f;
-  bool pending;
-  int real;
-  std::vector<int> real_line;
+  FILE *f = nullptr;
+  bool marker_next = false;
+  int real = 0;                // lines of the file read so far
+  std::vector<int> real_line;  // parser line (from 1) - 1 -> file line
+  int bad_header = 0;          // parser line of a '[' without ']'
+  int too_long = 0;            // file line longer than the parser takes
+  int longest = 0;             // characters the parser takes on a line
+  bool read_error = false;
+  bool out_of_memory = false;
 
-  static char *read(char *str, int num, void *stream) {
+  // The parser is C: nothing may be thrown through it.
+  static char *read(char *str, int num, void *stream) noexcept {
     auto *fd = static_cast<Feed *>(stream);
-    if (fd->pending) {
-      fd->pending = false;
+    try {
+      return fd->next(str, num);
+    } catch (...) {
+      fd->out_of_memory = true;
+      return nullptr;
+    }
+  }
+
+  char *next(char *str, int num) {
+    if (marker_next) {
+      marker_next = false;
       std::snprintf(str, static_cast<size_t>(num), "%s = 1\n", kSectionMarker);
-      fd->real_line.push_back(fd->real);
+      real_line.push_back(real);
       return str;
     }
-    if (!std::fgets(str, num, fd->f)) return nullptr;
-    fd->real_line.push_back(++fd->real);
-    const char *p = str;
-    while (*p == ' ' || *p == '\t') ++p;
-    if (*p == '[') fd->pending = true;
+    if (too_long || read_error || out_of_memory) return nullptr;
+    // One whole line; of a line too long only its start is kept.
+    std::string line;
+    size_t length = 0;
+    int c = 0;
+    while ((c = std::fgetc(f)) != EOF) {
+      ++length;
+      if (line.size() < static_cast<size_t>(num)) line += static_cast<char>(c);
+      if (c == '\n') break;
+    }
+    if (c == EOF && std::ferror(f)) {
+      read_error = true;  // e.g. a directory
+      return nullptr;
+    }
+    if (length == 0) return nullptr;
+    ++real;
+    // The parser needs room for the text, "\r\n" and a terminator.
+    size_t text = length;
+    if (c == '\n') --text;
+    if (text && line.size() == length && line[text - 1] == '\r') --text;
+    if (num < 3 || text > static_cast<size_t>(num - 3)) {
+      too_long = real;
+      longest = num - 3;
+      return nullptr;
+    }
+    std::memcpy(str, line.data(), line.size());
+    str[line.size()] = '\0';
+    real_line.push_back(real);
+    size_t p = line.find_first_not_of(" \t");
+    if (p != std::string::npos && line[p] == '[') {
+      if (line.find(']', p) != std::string::npos)
+        marker_next = true;
+      else if (!bad_header)
+        bad_header = static_cast<int>(real_line.size());
+    }
     return str;
   }
 };
@@ -137,14 +197,30 @@ struct ConfigParser {
   std::string state;
   bool state_only = false;  // parsing the state file: only [source] sections
 
-  std::string pending;  // message of the first entry refused
+  std::string pending;     // message of the first entry refused
+  int pending_line = 0;     // its line as the parser counts
+  const Feed *feed = nullptr;
+  bool out_of_memory = false;
 
-  static int handler(void *user, const char *section, const char *name, const char *value) {
+  static int handler(void *user, const char *section, const char *name, const char *value) noexcept {
     auto *self = static_cast<ConfigParser *>(user);
     if (!name) return 1;  // a section header alone
-    std::string msg = self->entry(section, name, value ? value : "");
+    try {
+      return self->take(section, name, value ? value : "");
+    } catch (...) {  // the parser is C: nothing may be thrown through it
+      self->out_of_memory = true;
+      return 0;
+    }
+  }
+
+  int take(const char *section, const char *name, const char *value) {
+    std::string msg = entry(section, name, value);
     if (!msg.empty()) {
-      if (self->pending.empty()) self->pending = msg;
+      if (pending.empty()) {
+        pending = msg;
+        // The parser hands over an entry as soon as it has read its line.
+        pending_line = feed ? static_cast<int>(feed->real_line.size()) : 0;
+      }
       return 0;
     }
     return 1;
@@ -193,8 +269,10 @@ struct ConfigParser {
         if (!parse_long(v, &n) || n < 0 || n > kMaxTachs) return "tachs must be 0..16";
         m.tachs = static_cast<int>(n);
       } else if (key == "rpm") {
+        // 0 stops the shaft; otherwise the speeds a tach input can follow.
         double d;
-        if (!parse_double(v, &d) || d < 0 || d > k::RPM_HIGH_MAX) return "rpm must be 0..200000";
+        if (!parse_double(v, &d) || !(d == 0 || (d >= k::RPM_HIGH_MIN && d <= k::RPM_HIGH_MAX)))
+          return "rpm must be 0 or 5..200000";
         m.rpm = d;
       } else {
         return "unknown key '" + key + "' in [" + section + "]";
@@ -274,24 +352,42 @@ struct ConfigParser {
 
   bool parse_file(const std::string &path) {
     file = path;
-    // ini_parse returns the line of the first error (a refused entry or a
-    // syntax error), -1 when the file cannot be opened.
+    // ini_parse_stream returns the parser's line of the first error (a
+    // refused entry or a syntax error), -2 when out of memory.
     FILE *f = std::fopen(path.c_str(), "r");
     if (!f) {
       error = "cannot open " + path;
       return false;
     }
-    Feed feed{f, false, 0, {}};
-    int rc = ini_parse_stream(&Feed::read, &feed, &ConfigParser::handler, this);
+    Feed fd;
+    fd.f = f;
+    feed = &fd;
+    int rc = ini_parse_stream(&Feed::read, &fd, &ConfigParser::handler, this);
+    feed = nullptr;
     std::fclose(f);
-    if (rc > 0 && static_cast<size_t>(rc) <= feed.real_line.size()) rc = feed.real_line[static_cast<size_t>(rc) - 1];
-    if (rc == -2) {
+    if (rc == -2 || out_of_memory || fd.out_of_memory) {
       error = "out of memory reading " + path;
       return false;
     }
+    // Reading stops at a line too long or a read error, so an error the
+    // parser found lies before it.
     if (rc > 0) {
+      const char *why = rc == pending_line ? pending.c_str()
+                        : rc == fd.bad_header ? "section header without ']'"
+                                              : "syntax error";
+      int line = static_cast<size_t>(rc) <= fd.real_line.size() ? fd.real_line[static_cast<size_t>(rc) - 1] : rc;
       std::ostringstream os;
-      os << path << " line " << rc << ": " << (pending.empty() ? "syntax error" : pending);
+      os << path << " line " << line << ": " << why;
+      error = os.str();
+      return false;
+    }
+    if (fd.read_error) {
+      error = "cannot read " + path;
+      return false;
+    }
+    if (fd.too_long) {
+      std::ostringstream os;
+      os << path << " line " << fd.too_long << ": longer than " << fd.longest << " characters";
       error = os.str();
       return false;
     }

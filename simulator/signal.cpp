@@ -53,6 +53,10 @@ double source_amplitude(const Module &m, int source) {
   return range_volts(pval(m, P::Range, S, source)) * pval(m, P::AmpScale, S, source);
 }
 
+bool source_shut_down(const Module &m, int source) {
+  return pval(m, P::Active, ChanType::Source, source) == k::CHANNEL_ON && source_amplitude(m, source) > 10.0;
+}
+
 bool source_is_sine(const Module &m, int source) {
   int mode = static_cast<int>(pval(m, P::SourceMode, ChanType::Source, source));
   return mode == ki(k::SOURCE_MODE_SINE) || mode == ki(k::SOURCE_MODE_BSINE) ||
@@ -71,6 +75,7 @@ double source_signal(const Module &m, int source, int64_t n, double fs) {
   if (pval(m, P::Active, S, source) != k::CHANNEL_ON) return 0.0;
   double out = pval(m, P::SourceOutput, S, source);
   if (out == k::SOURCE_OUTPUT_GROUNDED || out == k::SOURCE_OUTPUT_OPEN) return 0.0;
+  if (source_shut_down(m, source)) return 0.0;
   int mode = static_cast<int>(pval(m, P::SourceMode, S, source));
   double a = source_amplitude(m, source);
   double t = static_cast<double>(n) / fs;

@@ -46,7 +46,7 @@ qda_status_t image_status(fw::Check c, const char *cn) {
 
 uint32_t source_status_bits(const Module &m, int source) {
   uint32_t bits = m.sources[static_cast<size_t>(source)].status_bits;
-  if (pval(m, P::Active, ChanType::Source, source) == k::CHANNEL_ON && source_amplitude(m, source) > 10.0)
+  if (source_shut_down(m, source))
     bits |= static_cast<uint32_t>(ki(k::SRC_STATUS_OVERLOAD0) | ki(k::SRC_STATUS_SHUTDOWN0));
   return bits;
 }
@@ -64,19 +64,29 @@ qda_status_t fam_srcRxfr(Cmd, qda_session_t session, qda_int32_t id, qda_int32_t
   qda_status_t st = sources_of(*s, "srcRxfr", id, &srcs);
   if (st) return st;
   size_t n = static_cast<size_t>(numWords);
+  const bool append = mode == ki(k::SRC_DATA_MODE_A) || mode == ki(k::SRC_DATA_MODE_B) ||
+                      mode == ki(k::SRC_DATA_MODE_AB);
+  // Words appended to a group go to every source or to none.
+  if (append) {
+    for (const ChanRef &r : srcs) {
+      size_t room = static_cast<size_t>(pval(*r.mod, P::SrcBufferSize, r.type, r.index));
+      size_t have = r.mod->sources[static_cast<size_t>(r.index)].buffer.size();
+      if (have + n > room)
+        return fail(kErrOutOfRange, "srcRxfr: %zu words do not fit the %zu-word buffer of channel %d (%zu loaded)",
+                    n, room, r.id, have);
+    }
+  }
   for (const ChanRef &r : srcs) {
     SourceState &ss = r.mod->sources[static_cast<size_t>(r.index)];
     const SourceBoard &b = r.mod->boards[static_cast<size_t>(r.index)];
     switch (mode) {
-      case ki(k::SRC_DATA_MODE_A): case ki(k::SRC_DATA_MODE_B): case ki(k::SRC_DATA_MODE_AB): {
-        size_t room = static_cast<size_t>(pval(*r.mod, P::SrcBufferSize, r.type, r.index));
-        if (ss.buffer.size() + n > room)
-          return fail(kErrOutOfRange, "srcRxfr: %zu words do not fit the %zu-word source buffer", n, room);
+      case ki(k::SRC_DATA_MODE_A): case ki(k::SRC_DATA_MODE_B): case ki(k::SRC_DATA_MODE_AB):
         ss.buffer.insert(ss.buffer.end(), words, words + n);
+        signal_changed();
         break;
-      }
       case ki(k::SRC_DATA_MODE_RESETA): case ki(k::SRC_DATA_MODE_RESETB):
         ss.buffer.clear();
+        signal_changed();
         break;
       case ki(k::SRC_DATA_MODE_READID): {
         // Identification: ROM id, ROM date, hardware id.
@@ -125,6 +135,7 @@ qda_status_t fam_writeSrcBufferData(Cmd, qda_session_t session, qda_int32_t id, 
     if (mode != ki(k::SRC_DATA_MODE_B)) buf.clear();
     buf.insert(buf.end(), words, words + n);
   }
+  signal_changed();
   return kOk;
 }
 
@@ -178,10 +189,14 @@ qda_status_t fam_srcProgRomImage(Cmd, qda_session_t session, qda_int32_t channel
   uint32_t id = 0, date = 0;
   const uint32_t *w = reinterpret_cast<const uint32_t *>(image);
   if ((st = image_status(fw::check(w, numWords, &id, &date), "srcProgRomImage"))) return st;
+  // The new id is kept only when the state file (if one is named) took it:
+  // a failed save leaves the board as it was.
   SourceBoard &b = r.mod->boards[static_cast<size_t>(r.index)];
+  const SourceBoard before = b;
   b.rom_id = id;
   b.rom_date = date;
-  return rack().save_state();
+  if ((st = rack().save_state())) b = before;
+  return st;
 }
 
 qda_status_t fam_srcGetFwrev(Cmd, qda_session_t session, const qda_int32_t *image, qda_int32_t *firmwareId,

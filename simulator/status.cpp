@@ -52,6 +52,8 @@ const StatusText kStatusTable[] = {
     {kErrNotSupported, "ERR_NOT_SUPPORTED", "Operation not supported by this module"},
     {kErrDuplicateChannel, "ERR_DUPLICATE_CHANNEL", "Channel listed twice"},
     {kErrInjected, "ERR_INJECTED", "Failure injected by the simulator configuration"},
+    {kErrOutOfMemory, "ERR_OUT_OF_MEMORY", "Out of memory: the driver abandoned the call"},
+    {kErrInternal, "ERR_INTERNAL", "Internal driver error: the driver abandoned the call"},
 };
 
 thread_local std::string g_detail;

@@ -60,6 +60,8 @@ constexpr qda_status_t kErrNoChannels = instr_error(27);
 constexpr qda_status_t kErrNotSupported = instr_error(28);
 constexpr qda_status_t kErrDuplicateChannel = instr_error(29);
 constexpr qda_status_t kErrInjected = instr_error(30);
+constexpr qda_status_t kErrOutOfMemory = instr_error(31);
+constexpr qda_status_t kErrInternal = instr_error(32);
 
 // One row per status the driver defines.
 struct StatusText {

@@ -1,4 +1,7 @@
 // Rack configuration files and fault injection.
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <chrono>
 
 #include "firmware.h"
@@ -46,7 +49,7 @@ TEST(Config, TheRackHoldsTheConfiguredModules) {
 
 TEST(Config, AMalformedConfigurationMakesInitFailWithItsReason) {
   struct Case {
-    const char *config;
+    std::string config;
     const char *reason;
   } cases[] = {
       {"[module 8]\ninputs = 16\nbogus = 1\n", "line 3: unknown key 'bogus' in [module 8]"},
@@ -58,6 +61,18 @@ TEST(Config, AMalformedConfigurationMakesInitFailWithItsReason) {
       {"[fault x]\ncommand = close\n", "[fault x] sets none of status, group_id, delay_ms"},
       {"[source 8.3]\nrom_id = 1\n", "[source 8.3] names no source board of the rack"},
       {"[module 8]\nthis is not ini\n", "line 2: syntax error"},
+      // The first error wins, whatever the parser finds after it.
+      {"[module 8]\nthis is not ini\nbogus = 1\n", "line 2: syntax error"},
+      {"[module 8\ninputs = 4\n", "line 1: section header without ']'"},
+      {"[module 8]\n; " + std::string(250, 'x') + "\ninputs = 4\n", "line 2: longer than 197 characters"},
+      {"[module 8]\ninputs = 4\nserial = " + std::string(196, 's') + "\n", "line 3: longer than 197 characters"},
+      {"[module 8]\ninputs = 08x\n", "line 2: inputs must be 0..256"},
+      {"[module 8]\nrpm = nan\n", "line 2: rpm must be 0 or 5..200000"},
+      {"[module 8]\nrpm = 1e-307\n", "line 2: rpm must be 0 or 5..200000"},
+      {"[module 8]\nrpm = inf\n", "line 2: rpm must be 0 or 5..200000"},
+      {"[module 8]\nrpm = 4.9\n", "line 2: rpm must be 0 or 5..200000"},
+      {"[module 8]\nrpm = -1\n", "line 2: rpm must be 0 or 5..200000"},
+      {"[module 8]\nrpm = 200001\n", "line 2: rpm must be 0 or 5..200000"},
   };
   for (const Case &c : cases) {
     std::string text = open_error(c.config);
@@ -69,6 +84,45 @@ TEST(Config, AMalformedConfigurationMakesInitFailWithItsReason) {
   EXPECT_EQ(kConfig, qda7720_init("VXI0::8::INSTR", 1, 1, &h));
   EXPECT_EQ("Simulator configuration error: cannot open /nonexistent/rack.ini", message(kConfig));
   unsetenv("QDA7720_SIM_CONFIG");
+}
+
+TEST(Config, ADirectoryIsNoConfigurationAndNoStateFile) {
+  const std::string dir = temp_path("dir");
+  ASSERT_EQ(0, mkdir(dir.c_str(), 0700));
+  qda_session_t h = 9;
+  setenv("QDA7720_SIM_CONFIG", dir.c_str(), 1);
+  EXPECT_EQ(kConfig, qda7720_init("VXI0::8::INSTR", 1, 1, &h));
+  EXPECT_EQ(0u, h);
+  EXPECT_EQ("Simulator configuration error: cannot read " + dir, message(kConfig));
+  unsetenv("QDA7720_SIM_CONFIG");
+  {
+    RackConfig rack("", dir);
+    EXPECT_EQ(kConfig, qda7720_init("VXI0::8::INSTR", 1, 1, &h));
+    EXPECT_EQ("Simulator configuration error: state file cannot read " + dir, message(kConfig));
+  }
+  rmdir(dir.c_str());
+}
+
+TEST(Config, NumbersAreDecimalOrHexadecimal) {
+  struct Case {
+    const char *text;
+    int32_t inputs;
+  } cases[] = {{"010", 10}, {"08", 8}, {"0x10", 16}, {"0X1f", 31}, {" 7", 7}, {"+9", 9}};
+  for (const Case &c : cases) {
+    RackConfig rack(std::string("[module 010]\ninputs = ") + c.text + "\n");
+    Session s("VXI0::10::INSTR");
+    ASSERT_EQ(0, s.status) << c.text << ": " << message(s.status);
+    int32_t all, in, so, t;
+    ASSERT_EQ(0, qda7720_getNumChans(s.h, &all, &in, &so, &t));
+    EXPECT_EQ(c.inputs, in) << c.text;
+  }
+  for (const char *bad : {"0x", "1x0", "- 3", "0o7", "x10"}) {
+    std::string text = open_error(std::string("[module 8]\ninputs = ") + bad + "\n");
+    EXPECT_NE(std::string::npos, text.find("line 2: inputs must be 0..256")) << bad << ": " << text;
+  }
+  RackConfig rack("[module 8]\nrpm = 0\n[module 9]\nrpm = 5\n");
+  Session s("VXI0::8,9::INSTR");
+  EXPECT_EQ(0, s.status) << "0 (a stopped shaft) and 5 are speeds";
 }
 
 TEST(Faults, AChosenCallFailsWithTheChosenStatus) {
@@ -106,20 +160,36 @@ TEST(Faults, GroupIdsSilentFailuresAndCallCounts) {
   int32_t ids[] = {4097, 4098}, g = -1;
   EXPECT_EQ(0, qda7720_createChannelGroup(s.h, 2, ids, &g));
   EXPECT_EQ(5, g);
-  std::vector<uint32_t> w = fw::build(0x7720a1aa, 0x20250505, 32);
-  std::vector<int32_t> img(w.begin(), w.end());
-  int32_t n = static_cast<int32_t>(img.size()), rom, date, hw;
-  char text[QDA_TEXT_MAX];
+  auto image = [](uint32_t id) {
+    std::vector<uint32_t> w = fw::build(id, 0x20250505, 32);
+    return std::vector<int32_t>(w.begin(), w.end());
+  };
+  auto rom_of = [&](int32_t channel) {
+    int32_t rom = 0, date, hw;
+    char text[QDA_TEXT_MAX];
+    EXPECT_EQ(0, qda7720_srcGetRev(s.h, channel, &rom, &date, &hw, text));
+    return static_cast<uint32_t>(rom);
+  };
   // Silent: status 0, ROM unchanged.
-  EXPECT_EQ(0, qda7720_srcProgRomImage(s.h, 4097, img.data(), n));
-  ASSERT_EQ(0, qda7720_srcGetRev(s.h, 4097, &rom, &date, &hw, text));
-  EXPECT_EQ(static_cast<int32_t>(0x7720a101), rom);
-  // The second call naming channel 4098 fails, the others work.
-  EXPECT_EQ(0, qda7720_srcProgRomImage(s.h, 4098, img.data(), n));
-  EXPECT_EQ(-1074001603, qda7720_srcProgRomImage(s.h, 4098, img.data(), n));
-  EXPECT_EQ(0, qda7720_srcProgRomImage(s.h, 4098, img.data(), n));
-  ASSERT_EQ(0, qda7720_srcGetRev(s.h, 4098, &rom, &date, &hw, text));
-  EXPECT_EQ(static_cast<int32_t>(0x7720a1aa), rom);
+  std::vector<int32_t> img = image(0x7720a1aa);
+  EXPECT_EQ(0, qda7720_srcProgRomImage(s.h, 4097, img.data(), static_cast<int32_t>(img.size())));
+  EXPECT_EQ(0x7720a101u, rom_of(4097));
+  // Only the second call naming channel 4098 fails: each call brings an
+  // image of its own, and the board shows which ones it took.
+  struct Step {
+    uint32_t id;
+    qda_status_t want;
+    uint32_t rom_after;
+  } steps[] = {{0x7720a1b1, 0, 0x7720a1b1}, {0x7720a1b2, -1074001603, 0x7720a1b1}, {0x7720a1b3, 0, 0x7720a1b3}};
+  for (const Step &st : steps) {
+    img = image(st.id);
+    EXPECT_EQ(st.want, qda7720_srcProgRomImage(s.h, 4098, img.data(), static_cast<int32_t>(img.size()))) << std::hex << st.id;
+    EXPECT_EQ(st.rom_after, rom_of(4098)) << std::hex << st.id;
+  }
+  EXPECT_EQ(0x7720a101u, rom_of(4097)) << "the silent rule keeps hitting channel 4097";
+  img = image(0x7720a1c0);
+  EXPECT_EQ(0, qda7720_srcProgRomImage(s.h, 4097, img.data(), static_cast<int32_t>(img.size())));
+  EXPECT_EQ(0x7720a101u, rom_of(4097));
 }
 
 TEST(Faults, ASlowCallStillWorksAfterItsDelay) {

@@ -306,3 +306,139 @@ TEST(Determinism, TheSameConfigurationAndCallsGiveTheSameData) {
   EXPECT_EQ(0, std::memcmp(a.data(), b.data(), a.size() * sizeof(double)));
   EXPECT_NE(a[1024 + 10], a[1024 + 11]) << "the noise source is not silent";
 }
+
+TEST_F(Measure, TachStampsReadInPiecesAreTheStampsReadAtOnce) {
+  // 1024 pulses per revolution at 3000 rev/min: four edges per sample.
+  ASSERT_EQ(0, qda7720_setActive(s.h, 8193, 420));
+  ASSERT_EQ(0, qda7720_setTachPpr(s.h, 8193, 1024.0));
+  int32_t tg = make_group(s.h, {1, 8193});
+  ASSERT_EQ(0, qda7720_initMeasure(s.h, tg));
+  read(1, kBlock);
+  std::vector<int32_t> all(10000);
+  int32_t n = 0;
+  ASSERT_EQ(0, qda7720_sendTachs(s.h, 8193, 0, all.data(), 10000, &n));
+  EXPECT_EQ(8192, n) << "0.16 s at 51200 edges/s";
+  all.resize(static_cast<size_t>(n));
+  ASSERT_EQ(0, qda7720_getRawTachs(s.h, 8193, nullptr, 0, &n));
+  EXPECT_EQ(0, n) << "a count of 0 takes nothing";
+  std::vector<int32_t> pieces;
+  for (int i = 0; i < 2000; ++i) {
+    int32_t buf[7];
+    ASSERT_EQ(0, qda7720_getRawTachs(s.h, 8193, buf, 7, &n));
+    if (n == 0) break;
+    pieces.insert(pieces.end(), buf, buf + n);
+  }
+  EXPECT_EQ(all, pieces) << "no edge lost or repeated between the pieces";
+  // The next block brings the next edges, none of the earlier ones.
+  read(1, kBlock);
+  std::vector<int32_t> next(10000);
+  ASSERT_EQ(0, qda7720_getRawTachs(s.h, 8193, next.data(), 10000, &n));
+  EXPECT_EQ(8192, n);
+  EXPECT_EQ(all.back() + (all[1] - all[0]), next[0]);
+}
+
+TEST_F(Measure, AGroupOfTachsAloneIsNoMeasurement) {
+  ASSERT_EQ(0, qda7720_setActive(s.h, 8193, 420));
+  int32_t tachs = make_group(s.h, {8193});
+  EXPECT_EQ(kNoChannels, qda7720_initMeasure(s.h, tachs));
+  EXPECT_EQ("initMeasure: group " + std::to_string(tachs) + " has no active input channel", details(s.h));
+  int32_t state = 0;
+  ASSERT_EQ(0, qda7720_getMeasState(s.h, tachs, &state));
+  EXPECT_EQ(4, state);
+  // With an input beside it the tach's stamps flow with the blocks.
+  int32_t both = make_group(s.h, {1, 8193});
+  ASSERT_EQ(0, qda7720_initMeasure(s.h, both));
+  read(1, kBlock);
+  int32_t ticks[16], n = 0;
+  ASSERT_EQ(0, qda7720_getRawTachs(s.h, 8193, ticks, 16, &n));
+  EXPECT_EQ(8, n) << "0.16 s at 50 edges/s";
+}
+
+TEST_F(Measure, AShutDownSourceDrivesNothing) {
+  // 31.6 V x 0.5: above the 10 V the output stage holds.
+  ASSERT_EQ(0, qda7720_setRange(s.h, 4097, 30.0));
+  int32_t shut = 0;
+  ASSERT_EQ(0, qda7720_checkSrcShutdown(s.h, 4097, &shut));
+  EXPECT_EQ(1, shut);
+  ASSERT_EQ(0, qda7720_initMeasure(s.h, g));
+  std::vector<double> d = read(1, kBlock);
+  EXPECT_LT(rms(d, 0, kBlock), 1e-3) << "input 1 sees only its noise";
+  int16_t any = -1, over[4], under[4], latched[4];
+  ASSERT_EQ(0, qda7720_checkOverloads(s.h, g, &any, over, under, latched));
+  EXPECT_EQ(0, any);
+  // Back within 10 V the tone returns.
+  ASSERT_EQ(0, qda7720_setRange(s.h, 4097, 0.0));
+  ASSERT_EQ(0, qda7720_checkSrcShutdown(s.h, 4097, &shut));
+  EXPECT_EQ(0, shut);
+  d = read(1, kBlock);
+  EXPECT_NEAR(0.5 / std::sqrt(2.0), rms(d, 0, kBlock), 2e-3);
+}
+
+TEST_F(Measure, CurrentDataInMicrovoltsStayBetweenTheMarkers) {
+  ASSERT_EQ(0, qda7720_setActive(s.h, 4098, 420));
+  ASSERT_EQ(0, qda7720_setSineFreq(s.h, 4098, kTone));
+  struct Case {
+    double input_range, source_range;  // dB re 1 V
+    int32_t selector;
+    int32_t want;   // exact, or the centre of `near`
+    int32_t near;   // tolerance (0: exact)
+    const char *text;
+  } cases[] = {
+      {20.0, 0.0, 589, 500000, 2000, "peak 0.5"},           // 0.5 V into 10 V
+      {20.0, 20.0, 589, 999999, 0, "peak 5"},               // 5 V into 10 V: not an overload
+      {20.0, 20.0, 599, 999999, 0, "rms 3.5"},
+      {0.0, 20.0, 589, 1000000, 0, "(overload)"},           // 5 V into 1 V
+      {0.0, -20.0, 599, 35355, 300, "rms 0.035"},
+  };
+  for (const Case &c : cases) {
+    ASSERT_EQ(0, qda7720_setRange(s.h, 1, c.input_range));
+    ASSERT_EQ(0, qda7720_setRange(s.h, 4097, c.source_range));
+    char text[QDA_TEXT_MAX];
+    int32_t v = 0;
+    ASSERT_EQ(0, qda7720_getCurrentData(s.h, g, c.selector, 0, text, &v));
+    if (c.near)
+      EXPECT_NEAR(c.want, v, c.near) << text;
+    else
+      EXPECT_EQ(c.want, v) << text;
+    EXPECT_NE(nullptr, std::strstr(text, c.text)) << text;
+  }
+  ASSERT_EQ(0, qda7720_setActive(s.h, 2, 421));
+  char text[QDA_TEXT_MAX];
+  int32_t v = 0;
+  ASSERT_EQ(0, qda7720_getCurrentData(s.h, g, 589, 1, text, &v));
+  EXPECT_EQ(-1000000, v) << "an inactive input";
+}
+
+TEST_F(Measure, ALevelTriggerNotYetReachedIsFoundOnceTheLevelAllows) {
+  // The 0.5 V tone never reaches 0.9 of the 1 V range.
+  ASSERT_EQ(0, qda7720_setTrigger(s.h, g, 412, 414, 0.9, 0.1, 0, 1));
+  ASSERT_EQ(0, qda7720_initMeasure(s.h, g));
+  for (int poll = 0; poll < 3; ++poll) {
+    int32_t avail = -1;
+    ASSERT_EQ(0, qda7720_blockAvailable(s.h, g, &avail));
+    EXPECT_EQ(0, avail) << poll;
+    read(1, kBlock, kTimeout);
+  }
+  // A lower level is seen by the very next poll.
+  ASSERT_EQ(0, qda7720_setTriggerLevel(s.h, 1, 417, 0.3));
+  int32_t avail = -1;
+  ASSERT_EQ(0, qda7720_blockAvailable(s.h, g, &avail));
+  EXPECT_EQ(1, avail);
+  std::vector<double> d = read(1, kBlock);
+  ASSERT_EQ(static_cast<size_t>(kBlock), d.size());
+  EXPECT_GE(d[0], 0.29);
+  EXPECT_LE(d[0], 0.5);
+}
+
+TEST_F(Measure, PendingWarningsAreCappedOldestFirstOut) {
+  ASSERT_EQ(0, qda7720_initMeasure(s.h, g));
+  for (int b = 0; b < 40; ++b) read(g, 1);  // each short read warns once
+  std::vector<int16_t> w(64, -1);
+  int32_t n = 0;
+  ASSERT_EQ(0, qda7720_getMeasWarning(s.h, g, w.data(), 64, &n));
+  EXPECT_EQ(32, n);
+  for (int i = 0; i < 32; ++i) EXPECT_EQ(1, w[static_cast<size_t>(i)]) << i;
+  EXPECT_EQ(-1, w[32]);
+  ASSERT_EQ(0, qda7720_getMeasWarning(s.h, g, w.data(), 64, &n));
+  EXPECT_EQ(0, n);
+}

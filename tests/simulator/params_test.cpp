@@ -142,14 +142,53 @@ TEST_F(Params, ValuesAreCoercedToWhatTheModuleOffers) {
     ASSERT_EQ(0, c.get(s.h, id, &v));
     EXPECT_EQ(c.want, v) << c.value;
   }
-  // A new clock moves the span to the nearest span of the new clock.
-  ASSERT_EQ(0, qda7720_setSpan(s.h, 1, 20000.0));
-  ASSERT_EQ(0, qda7720_setClockFreq(s.h, 1, 65536.4));
-  double clock, span;
-  ASSERT_EQ(0, qda7720_getClockFreq(s.h, 1, &clock));
-  ASSERT_EQ(0, qda7720_getSpan(s.h, 1, &span));
-  EXPECT_EQ(65536.0, clock);
-  EXPECT_EQ(25600.0, span);
+  // A new clock moves the span to the smallest span of the new clock at or
+  // above it (4000 Hz: 5120, though 3200 lies nearer), or to the largest.
+  struct ClockCase {
+    double span, clock, want;
+  } clocks[] = {{20000.0, 65536.4, 25600.0}, {4000.0, 65536.0, 5120.0}, {20000.0, 40960.0, 16000.0}};
+  for (const ClockCase &c : clocks) {
+    ASSERT_EQ(0, qda7720_setClockFreq(s.h, 1, 51200.0));
+    ASSERT_EQ(0, qda7720_setSpan(s.h, 1, c.span));
+    ASSERT_EQ(0, qda7720_setSourceSpan(s.h, 4097, c.span));
+    ASSERT_EQ(0, qda7720_setClockFreq(s.h, 1, c.clock));
+    double clock, span, source_span;
+    ASSERT_EQ(0, qda7720_getClockFreq(s.h, 1, &clock));
+    ASSERT_EQ(0, qda7720_getSpan(s.h, 1, &span));
+    ASSERT_EQ(0, qda7720_getSourceSpan(s.h, 4097, &source_span));
+    EXPECT_EQ(std::round(c.clock), clock);
+    EXPECT_EQ(c.want, span) << c.span << " Hz at " << c.clock;
+    EXPECT_EQ(c.want, source_span) << c.span << " Hz at " << c.clock;
+  }
+}
+
+TEST(ParamsAcrossModules, ASpanTheModulesWouldCoerceDifferentlyIsRefused) {
+  RackConfig rack("[module 8]\ninputs = 2\n[module 9]\ninputs = 2\n");
+  Session s("VXI0::8,9::INSTR");
+  ASSERT_EQ(0, s.status);
+  int32_t g = make_group(s.h, {1, 3});  // input 1 of each module
+  ASSERT_EQ(0, qda7720_setSpan(s.h, g, 4000.0)) << "same clocks: one span for both";
+  ASSERT_EQ(0, qda7720_setClockFreq(s.h, 3, 65536.0));  // module 9 only: its span becomes 5120
+  struct Case {
+    double span;
+    qda_status_t want;
+    const char *detail;
+  } cases[] = {
+      {4000.0, kMixedModules, "setSpan: 4000 becomes 4000 at LA 8 but 5120 at LA 9"},
+      {20000.0, kMixedModules, "setSpan: 20000 becomes 20000 at LA 8 but 25600 at LA 9"},
+      {1e6, kOutOfRange, "setSpan: 1000000 is above the maximum 78125"},
+  };
+  for (const Case &c : cases) {
+    EXPECT_EQ(c.want, qda7720_setSpan(s.h, g, c.span)) << c.span;
+    EXPECT_EQ(c.detail, details(s.h));
+    double s8 = 0, s9 = 0;
+    ASSERT_EQ(0, qda7720_getSpan(s.h, 1, &s8));
+    ASSERT_EQ(0, qda7720_getSpan(s.h, 3, &s9));
+    EXPECT_EQ(4000.0, s8) << c.span << ": nothing set";
+    EXPECT_EQ(5120.0, s9) << c.span << ": nothing set";
+  }
+  ASSERT_EQ(0, qda7720_setClockFreq(s.h, 1, 65536.0));
+  ASSERT_EQ(0, qda7720_setSpan(s.h, g, 4000.0)) << "same clocks again";
 }
 
 TEST_F(Params, RefusedValuesGiveTheirTextsAndChangeNothing) {

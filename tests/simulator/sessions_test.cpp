@@ -61,7 +61,7 @@ TEST(Sessions, ClosedAndUnknownSessionsAreRefused) {
 TEST(Sessions, EveryStatusHasItsOwnShortTextAndUnknownOnesAGenericOne) {
   std::vector<qda_status_t> statuses = {kInvalidSession, kResourceNotFound, kBadResourceName, kTimeout,
                                         static_cast<qda_status_t>(0xBFFC0011U)};
-  for (int n = 1; n <= 30; ++n) statuses.push_back(err(n));
+  for (int n = 1; n <= 32; ++n) statuses.push_back(err(n));
   std::set<std::string> texts;
   for (qda_status_t st : statuses) {
     std::string t = message(st);

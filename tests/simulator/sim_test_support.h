@@ -22,7 +22,10 @@ constexpr qda_status_t kNullPointer = err(1), kOutOfRange = err(2), kUnknownId =
                        kWrongType = err(4), kBadSetting = err(5), kNotInGroup = err(8),
                        kMeasState = err(9), kNoData = err(10), kNegativeCount = err(11),
                        kImageTooShort = err(12), kImageMagic = err(13), kImageLength = err(14),
-                       kImageChecksum = err(15), kConfig = err(16), kNotSupported = err(28);
+                       kImageChecksum = err(15), kConfig = err(16), kStateFile = err(17),
+                       kBadRegister = err(18), kMixedModules = err(24), kNoChannels = err(27),
+                       kNotSupported = err(28), kOutOfMemory = err(31);
+constexpr qda_status_t kBadChannelList = err(7);
 
 std::string message(qda_status_t st);
 std::string details(qda_session_t s);

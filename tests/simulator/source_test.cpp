@@ -170,3 +170,42 @@ TEST(Sources, ArbitraryBuffersPlayThroughTheLoopback) {
   EXPECT_EQ(0x5a01, ident[2]);
   EXPECT_EQ(7, ident[3]);
 }
+
+TEST(Sources, WordsForAGroupGoToEverySourceOrToNone) {
+  RackConfig rack("");
+  Session s;
+  int32_t g = make_group(s.h, {4097, 4098});
+  std::vector<int32_t> words(1000, 0x100);
+  ASSERT_EQ(0, qda7720_writeSrcBufferData(s.h, 4098, words.data(), 1000, 1));  // 24 words of room left
+  auto loaded = [&](int32_t channel) {
+    int32_t st1 = 0, n = -1, st3 = 0, st4 = 0;
+    EXPECT_EQ(0, qda7720_getSrcArbStates(s.h, channel, &st1, &n, &st3, &st4));
+    return n;
+  };
+  struct Case {
+    int32_t count;
+    qda_status_t want;
+    int32_t loaded_4097, loaded_4098;
+  } cases[] = {
+      {100, kOutOfRange, 0, 1000},  // fits source 1, not source 2: neither takes it
+      {24, 0, 24, 1024},
+      {1, kOutOfRange, 24, 1024},
+  };
+  for (const Case &c : cases) {
+    EXPECT_EQ(c.want, qda7720_srcRxfr(s.h, g, c.count, words.data(), 1)) << c.count;
+    EXPECT_EQ(c.loaded_4097, loaded(4097)) << c.count;
+    EXPECT_EQ(c.loaded_4098, loaded(4098)) << c.count;
+  }
+  EXPECT_EQ("srcRxfr: 1 words do not fit the 1024-word buffer of channel 4098 (1024 loaded)", details(s.h));
+}
+
+TEST(Sources, AStateFileThatCannotBeWrittenLeavesTheRomAsItWas) {
+  RackConfig rack("", temp_path("no-such-directory") + "/rom.state");
+  Session s;
+  std::vector<int32_t> img = image(0x7720a1dd, 0x20250303, 16);
+  EXPECT_EQ(kStateFile, qda7720_srcProgRomImage(s.h, 4097, img.data(), static_cast<int32_t>(img.size())));
+  Rev after = rev(s.h, 4097);
+  EXPECT_EQ(static_cast<int32_t>(0x7720a101), after.rom_id) << "the board still reports its old firmware";
+  EXPECT_EQ(0x19990315, after.rom_date);
+  EXPECT_NE(std::string::npos, details(s.h).find("cannot write")) << details(s.h);
+}

@@ -106,10 +106,23 @@ TEST(Texts, OutputsWithoutASizeGetOnlyWhatTheyHold) {
   ASSERT_EQ(0, qda7720_scaDspExecQuery(s.h, 4097, 1, 0, send, 1, recv));
   EXPECT_EQ(2, recv[0]);  // SCA_ID_SOURCE
   // checkOverloads: the ids of one input and the 0 ending each list.
+  // Input 3 is measured with nothing on it: under-ranged only.
+  ASSERT_EQ(0, qda7720_initMeasure(s.h, 3));
+  double block[1024];
+  int32_t got = 0;
+  ASSERT_EQ(0, qda7720_readFloat64Data(s.h, 3, 0, block, 1024, &got, 1));
   int16_t any, lists[3][4];
   std::memset(lists, 0x7f, sizeof lists);
   ASSERT_EQ(0, qda7720_checkOverloads(s.h, 3, &any, lists[0], lists[1], lists[2]));
-  for (auto &l : lists) EXPECT_EQ(0x7f7f, static_cast<uint16_t>(l[2]));
+  const int16_t want[3][2] = {{0, 0x7f7f}, {3, 0}, {0, 0x7f7f}};  // overloaded, under-ranged, latched
+  for (int i = 0; i < 3; ++i) {
+    const size_t used = want[i][0] ? 2 : 1;
+    for (size_t k = 0; k < used; ++k) EXPECT_EQ(want[i][k], lists[i][k]) << "list " << i << " entry " << k;
+    for (size_t k = used; k < 4; ++k)
+      EXPECT_EQ(0x7f7f, static_cast<uint16_t>(lists[i][k])) << "list " << i << " entry " << k << " untouched";
+  }
+  EXPECT_EQ(0, any);
+  ASSERT_EQ(0, qda7720_finishMeasure(s.h, 3));
   // arrayReadChan: at most QDA_ARRAY_READ_MAX values.
   ASSERT_EQ(0, qda7720_setBlocksize(s.h, 1, 4096));
   double chans[] = {1, 2};
