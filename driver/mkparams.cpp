@@ -17,7 +17,7 @@ int main(int argc, char **argv) {
     std::fputs("/* Generated from commands.def by mkparams. Do not edit. */\n"
                "#ifndef QDA7720_PARAMS_H\n#define QDA7720_PARAMS_H\n",
                out);
-#define QDA_FAMILY(family, params, args)                                                 \
+#define QDA_FAMILY(family, params, args, ...)                                                 \
     std::fprintf(out, "#define QDA_PARAMS_%s %s\n#define QDA_ARGS_%s %s\n", #family, #params, \
                  #family, #args);
 #include "commands.def"

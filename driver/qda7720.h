@@ -37,13 +37,13 @@ extern "C" {
 #endif
 
 /* One pointer type per family: every member of a family shares it. */
-#define QDA_FAMILY(family, params, args) typedef qda_status_t(QDA_CALL *qda_##family##_fn) params;
+#define QDA_FAMILY(family, params, args, ...) typedef qda_status_t(QDA_CALL *qda_##family##_fn) params;
 #include "commands.def"
 
 /* qda7720_<command> for every command. */
-#define QDA_FAMILY(family, params, args) typedef qda_status_t QDA_CALL qda_##family##_sig params;
+#define QDA_FAMILY(family, params, args, ...) typedef qda_status_t QDA_CALL qda_##family##_sig params;
 #include "commands.def"
-#define QDA_COMMAND(family, command) QDA_API qda_##family##_sig qda7720_##command;
+#define QDA_COMMAND(family, command, ...) QDA_API qda_##family##_sig qda7720_##command;
 #include "commands.def"
 
 #ifdef __cplusplus

@@ -7,16 +7,16 @@
 #include "gateway.h"
 
 // Member count of every family, e.g. kFamilySize_close.
-#define QDA_FAMILY(family, params, args) enum : size_t { kFamilySize_##family = 0
-#define QDA_COMMAND(family, command) +1
+#define QDA_FAMILY(family, params, args, ...) enum : size_t { kFamilySize_##family = 0
+#define QDA_COMMAND(family, command, ...) +1
 #define QDA_FAMILY_END(family) };
 #include "commands.def"
 
-#define QDA_FAMILY(family, params, args) \
+#define QDA_FAMILY(family, params, args, ...) \
     extern const FamilyEntry<qda_##family##_fn> kFamily_##family[kFamilySize_##family];
 #include "commands.def"
 
-#define QDA_FAMILY(family, params, args)                                                  \
+#define QDA_FAMILY(family, params, args, ...)                                                  \
     int family##Family(const char *name, int nlhs, mxArray *plhs[], int nrhs,              \
                        const mxArray *prhs[]);
 #include "commands.def"

@@ -109,10 +109,10 @@ int main(int argc, char **argv) {
         return 1;
     }
     std::fputs(kIntro, out);
-#define QDA_FAMILY(family, params, args) \
+#define QDA_FAMILY(family, params, args, ...) \
     {                                    \
         const CallForm &form = kForm_##family;
-#define QDA_COMMAND(family, command)                                                        \
+#define QDA_COMMAND(family, command, ...)                                                        \
     std::fprintf(out, "%%     %s = qda7720('%s', %s)\n", form.outputs, #command, form.inputs);
 #define QDA_FAMILY_END(family) }
 #include "commands.def"

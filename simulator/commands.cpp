@@ -7,7 +7,7 @@ namespace sim {
 
 namespace {
 const char *const kNames[] = {
-#define QDA_COMMAND(family, command) #command,
+#define QDA_COMMAND(family, command, ...) #command,
 #include "commands.def"
 };
 }  // namespace

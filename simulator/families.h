@@ -14,7 +14,7 @@
 namespace sim {
 
 enum class Cmd : int {
-#define QDA_COMMAND(family, command) command,
+#define QDA_COMMAND(family, command, ...) command,
 #include "commands.def"
   count_
 };
@@ -26,7 +26,7 @@ const char *cmd_name(Cmd cmd);
 // The command whose name equals text, or Cmd::count_.
 Cmd cmd_by_name(const char *text);
 
-#define QDA_FAMILY(family, params, args) qda_status_t fam_##family(Cmd cmd, QDA_SIM_UNWRAP params);
+#define QDA_FAMILY(family, params, args, ...) qda_status_t fam_##family(Cmd cmd, QDA_SIM_UNWRAP params);
 #include "commands.def"
 
 }  // namespace sim

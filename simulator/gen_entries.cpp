@@ -23,10 +23,10 @@ std::vector<Row> rows() {
   std::vector<Row> out;
   const char *params = "";
   const char *args = "";
-#define QDA_FAMILY(family, p, a) \
+#define QDA_FAMILY(family, p, a, ...) \
   params = #p;                   \
   args = #a;
-#define QDA_COMMAND(family, command) out.push_back(Row{#family, #command, params, args});
+#define QDA_COMMAND(family, command, ...) out.push_back(Row{#family, #command, params, args});
 #include "commands.def"
   return out;
 }

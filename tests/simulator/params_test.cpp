@@ -16,7 +16,7 @@ struct Entry {
   void (*fn)();
 };
 const Entry kEntries[] = {
-#define QDA_COMMAND(family, command) {#family, #command, reinterpret_cast<void (*)()>(&qda7720_##command)},
+#define QDA_COMMAND(family, command, ...) {#family, #command, reinterpret_cast<void (*)()>(&qda7720_##command)},
 #include "commands.def"
 };
 

@@ -32,7 +32,7 @@ static std::vector<recording::Arg> recordArgs(A... a) {
     return {recording::arg(a)...};
 }
 
-#define QDA_COMMAND(family, command)                                                \
+#define QDA_COMMAND(family, command, ...)                                                \
     extern "C" QDA_API qda_status_t QDA_CALL qda7720_##command QDA_PARAMS_##family { \
         return recording::record(#command, recordArgs QDA_ARGS_##family);          \
     }

@@ -125,7 +125,7 @@ struct Command {
 
 std::vector<Command> allCommands() {
     std::vector<Command> all;
-#define QDA_COMMAND(family, command) all.push_back({#family, #command});
+#define QDA_COMMAND(family, command, ...) all.push_back({#family, #command});
 #include "commands.def"
     return all;
 }

@@ -18,7 +18,7 @@ struct ExpandedFamily {
 
 std::vector<ExpandedFamily> expandedFamilies() {
     std::vector<ExpandedFamily> all;
-#define QDA_FAMILY(family, params, args) \
+#define QDA_FAMILY(family, params, args, ...) \
     all.push_back({#family, {}});        \
     for (const auto &row : kFamily_##family) all.back().members.push_back({row.name, reinterpret_cast<const void *>(row.entry)});
 #include "commands.def"
