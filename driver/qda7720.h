@@ -21,10 +21,12 @@ typedef int16_t qda_int16_t;
 #define QDA_CALL
 #endif
 
-/* The simulator defines QDA7720_BUILDING_DRIVER to export the entry points. */
+/* The simulator defines QDA7720_BUILDING_DRIVER to export the entry points.
+ * On Windows its module-definition file lists the exports (plain names), so
+ * the definitions carry no export attribute; callers import them. */
 #if defined(_WIN32)
 #if defined(QDA7720_BUILDING_DRIVER)
-#define QDA_API __declspec(dllexport)
+#define QDA_API
 #else
 #define QDA_API __declspec(dllimport)
 #endif

@@ -2,10 +2,8 @@
 // trace.
 #include "call_scope.h"
 
-#include <chrono>
 #include <cstdio>
 #include <new>
-#include <thread>
 
 #include "session.h"
 #include "status.h"
@@ -13,11 +11,6 @@
 namespace sim {
 
 namespace {
-
-std::recursive_mutex &driver_lock() {
-  static std::recursive_mutex m;
-  return m;
-}
 
 bool is_open_command(Cmd c) {
   switch (c) {
@@ -54,7 +47,7 @@ void record(uint32_t session, Cmd cmd, qda_status_t status) {
 }  // namespace
 
 CallScope::CallScope(Cmd cmd, uint32_t session, int32_t channel)
-    : lock_(driver_lock()), cmd_(cmd), session_(session) {
+    : cmd_(cmd), session_(session) {
   clear_detail();
   // The rack is read afresh whenever a module is opened or looked for while
   // no session is open: configuration, state file and fault counters.
@@ -83,7 +76,7 @@ CallScope::CallScope(Cmd cmd, uint32_t session, int32_t channel)
       set_detail("%s: failure injected by [fault %s]", cmd_name(cmd), f.name.c_str());
     }
   }
-  if (delay > 0) std::this_thread::sleep_for(std::chrono::milliseconds(delay));
+  if (delay > 0) sleep_ms(delay);
   if (intercepted_) record(session_, cmd_, status_);
 }
 
@@ -104,7 +97,7 @@ qda_status_t abandoned_call(Cmd cmd, uint32_t session) noexcept {
   } catch (...) {
   }
   try {
-    std::lock_guard<std::recursive_mutex> lock(driver_lock());
+    DriverLockHold lock;
     set_detail("%s: %s; the call was abandoned", cmd_name(cmd), what);
     record(session, cmd, status);
   } catch (...) {

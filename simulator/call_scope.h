@@ -4,8 +4,7 @@
 #ifndef QDA_SIM_CALL_SCOPE_H
 #define QDA_SIM_CALL_SCOPE_H
 
-#include <mutex>
-
+#include "platform.h"
 #include "families.h"
 #include "rack.h"
 
@@ -24,7 +23,7 @@ class CallScope {
   qda_status_t finish(qda_status_t status);
 
  private:
-  std::unique_lock<std::recursive_mutex> lock_;
+  DriverLockHold lock_;
   Cmd cmd_;
   uint32_t session_;
   bool intercepted_ = false;

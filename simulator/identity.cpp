@@ -117,7 +117,7 @@ qda_status_t fam_errorDetails2(Cmd, qda_session_t session, char *details, qda_in
 qda_status_t fam_getSerialNum(Cmd, qda_session_t session, qda_int32_t id, char *serial) {
   SESSION_OR_FAIL(session);
   if (!serial) return fail(kErrNullPointer, "getSerialNum: serial is NULL");
-  Module *m;
+  Module *m = nullptr;
   qda_status_t st = module_of(*s, "getSerialNum", id, &m);
   if (st) return st;
   copy_text(serial, QDA_TEXT_MAX, m->cfg.serial);
@@ -311,7 +311,7 @@ qda_status_t write_reg(Module &m, const char *cn, int32_t reg, uint16_t v) {
 
 qda_status_t fam_writeRegister16(Cmd cmd, qda_session_t session, qda_int32_t id, qda_int32_t reg, qda_int32_t value) {
   SESSION_OR_FAIL(session);
-  Module *m;
+  Module *m = nullptr;
   qda_status_t st = module_of(*s, cmd_name(cmd), id, &m);
   if (st || (st = check_reg(cmd_name(cmd), reg, 2))) return st;
   if (value < -32768 || value > 65535)
@@ -322,7 +322,7 @@ qda_status_t fam_writeRegister16(Cmd cmd, qda_session_t session, qda_int32_t id,
 qda_status_t fam_readRegister16(Cmd cmd, qda_session_t session, qda_int32_t id, qda_int32_t reg, qda_int16_t *value) {
   SESSION_OR_FAIL(session);
   if (!value) return fail(kErrNullPointer, "readRegister16: value address is NULL");
-  Module *m;
+  Module *m = nullptr;
   qda_status_t st = module_of(*s, cmd_name(cmd), id, &m);
   if (st || (st = check_reg(cmd_name(cmd), reg, 2))) return st;
   *value = static_cast<int16_t>(read_reg(*s, *m, reg));
@@ -382,7 +382,7 @@ qda_status_t fam_writeRegister32(Cmd cmd, qda_session_t session, qda_int32_t id,
       return kOk;
     }
     case Cmd::writeI2C: {  // reg: address, value: byte
-      Module *m;
+      Module *m = nullptr;
       if ((st = module_of(*s, cn, id, &m))) return st;
       if (reg < ki(k::I2C_ADDRESS_MIN) || reg > ki(k::I2C_ADDRESS_MAX))
         return fail(kErrOutOfRange, "writeI2C: address %d is outside 0..255", reg);
@@ -393,7 +393,7 @@ qda_status_t fam_writeRegister32(Cmd cmd, qda_session_t session, qda_int32_t id,
       return kOk;
     }
     default: {  // writeRegister32: the word at reg (high half) and reg + 2
-      Module *m;
+      Module *m = nullptr;
       if ((st = module_of(*s, cn, id, &m)) || (st = check_reg(cn, reg, 4))) return st;
       if (!writable(reg) || !writable(reg + 2))
         return fail(kErrReadOnlyRegister, "%s: register at offset %d is read-only", cn, reg);
@@ -409,7 +409,7 @@ qda_status_t fam_readRegister32(Cmd cmd, qda_session_t session, qda_int32_t id, 
   const char *cn = cmd_name(cmd);
   if (!value) return fail(kErrNullPointer, "%s: value address is NULL", cn);
   qda_status_t st;
-  Module *m;
+  Module *m = nullptr;
   ChanRef ref;
   switch (cmd) {
     case Cmd::getEnable: {
@@ -458,7 +458,7 @@ qda_status_t fam_scaDspExecQuery(Cmd, qda_session_t session, qda_int32_t id, qda
     return fail(kErrOutOfRange, "scaDspExecQuery: send count %d is outside 0..224", sendCount);
   if (receiveCount < ki(k::QUERY_DATA_SIZE_MIN) || receiveCount > ki(k::QUERY_DATA_SIZE_MAX))
     return fail(kErrOutOfRange, "scaDspExecQuery: receive count %d is outside 0..224", receiveCount);
-  Module *m;
+  Module *m = nullptr;
   ChanRef ref;
   qda_status_t st = module_of(*s, "scaDspExecQuery", id, &m, &ref);
   if (st) return st;

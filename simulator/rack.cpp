@@ -1,19 +1,20 @@
 // Rack model, configuration file and state file.
 #include "rack.h"
 
-#include <ini.h>
-
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <new>
 #include <sstream>
 
 #include "constants.h"
+#include "ini_reader.h"
 #include "module.h"
 #include "params.h"
+#include "platform.h"
 #include "status.h"
 
 namespace sim {
@@ -108,86 +109,7 @@ int Module::channel_count(ChanType t) const {
 
 // ---- configuration parsing ---------------------------------------------------
 
-// The parser hands every key to the handler but says nothing of a section
-// without keys; so that "[module 9]" alone still adds a module (and a
-// misspelt section is still refused), the file is fed to it with a marker
-// entry after each section header. real_line maps the lines the parser
-// counts back to the file's.
-//
-// The feed also reads whole lines itself: a line longer than the parser's
-// line buffer would otherwise reach it in pieces (wrong errors, wrong line
-// numbers), so such a line ends the reading and is reported as too long.
-constexpr const char *kSectionMarker = "__section__";
-
-struct Feed {
-  FILE *f = nullptr;
-  bool marker_next = false;
-  int real = 0;                // lines of the file read so far
-  std::vector<int> real_line;  // parser line (from 1) - 1 -> file line
-  int bad_header = 0;          // parser line of a '[' without ']'
-  int too_long = 0;            // file line longer than the parser takes
-  int longest = 0;             // characters the parser takes on a line
-  bool read_error = false;
-  bool out_of_memory = false;
-
-  // The parser is C: nothing may be thrown through it.
-  static char *read(char *str, int num, void *stream) noexcept {
-    auto *fd = static_cast<Feed *>(stream);
-    try {
-      return fd->next(str, num);
-    } catch (...) {
-      fd->out_of_memory = true;
-      return nullptr;
-    }
-  }
-
-  char *next(char *str, int num) {
-    if (marker_next) {
-      marker_next = false;
-      std::snprintf(str, static_cast<size_t>(num), "%s = 1\n", kSectionMarker);
-      real_line.push_back(real);
-      return str;
-    }
-    if (too_long || read_error || out_of_memory) return nullptr;
-    // One whole line; of a line too long only its start is kept.
-    std::string line;
-    size_t length = 0;
-    int c = 0;
-    while ((c = std::fgetc(f)) != EOF) {
-      ++length;
-      if (line.size() < static_cast<size_t>(num)) line += static_cast<char>(c);
-      if (c == '\n') break;
-    }
-    if (c == EOF && std::ferror(f)) {
-      read_error = true;  // e.g. a directory
-      return nullptr;
-    }
-    if (length == 0) return nullptr;
-    ++real;
-    // The parser needs room for the text, "\r\n" and a terminator.
-    size_t text = length;
-    if (c == '\n') --text;
-    if (text && line.size() == length && line[text - 1] == '\r') --text;
-    if (num < 3 || text > static_cast<size_t>(num - 3)) {
-      too_long = real;
-      longest = num - 3;
-      return nullptr;
-    }
-    std::memcpy(str, line.data(), line.size());
-    str[line.size()] = '\0';
-    real_line.push_back(real);
-    size_t p = line.find_first_not_of(" \t");
-    if (p != std::string::npos && line[p] == '[') {
-      if (line.find(']', p) != std::string::npos)
-        marker_next = true;
-      else if (!bad_header)
-        bad_header = static_cast<int>(real_line.size());
-    }
-    return str;
-  }
-};
-
-struct ConfigParser {
+struct ConfigParser : IniHandler {
   std::string file;
   std::string error;  // first error found
   std::map<int, ModuleConfig> modules;
@@ -197,36 +119,16 @@ struct ConfigParser {
   std::string state;
   bool state_only = false;  // parsing the state file: only [source] sections
 
-  std::string pending;     // message of the first entry refused
-  int pending_line = 0;     // its line as the parser counts
-  const Feed *feed = nullptr;
-  bool out_of_memory = false;
-
-  static int handler(void *user, const char *section, const char *name, const char *value) noexcept {
-    auto *self = static_cast<ConfigParser *>(user);
-    if (!name) return 1;  // a section header alone
-    try {
-      return self->take(section, name, value ? value : "");
-    } catch (...) {  // the parser is C: nothing may be thrown through it
-      self->out_of_memory = true;
-      return 0;
-    }
+  // A section header alone still counts: "[module 9]" without keys adds a
+  // module, and a misspelt section is refused even when it is empty.
+  std::string section(const std::string &name) override { return take(name, "", "", true); }
+  std::string entry(const std::string &section, const std::string &key,
+                    const std::string &val) override {
+    return take(section, key, val, false);
   }
 
-  int take(const char *section, const char *name, const char *value) {
-    std::string msg = entry(section, name, value);
-    if (!msg.empty()) {
-      if (pending.empty()) {
-        pending = msg;
-        // The parser hands over an entry as soon as it has read its line.
-        pending_line = feed ? static_cast<int>(feed->real_line.size()) : 0;
-      }
-      return 0;
-    }
-    return 1;
-  }
-
-  std::string entry(const std::string &section, const std::string &key, const std::string &val) {
+  std::string take(const std::string &section, const std::string &key, const std::string &val,
+                   bool marker) {
     std::istringstream ss(section);
     std::string kind, rest;
     ss >> kind;
@@ -235,7 +137,6 @@ struct ConfigParser {
     rest = b == std::string::npos ? "" : rest.substr(b);
     const char *v = val.c_str();
     if (state_only && kind != "source") return "unknown section [" + section + "]";
-    const bool marker = key == kSectionMarker;
     if (kind == "rack" && rest.empty()) {
       if (marker) return "";
       if (key == "state") {
@@ -352,42 +253,33 @@ struct ConfigParser {
 
   bool parse_file(const std::string &path) {
     file = path;
-    // ini_parse_stream returns the parser's line of the first error (a
-    // refused entry or a syntax error), -2 when out of memory.
     FILE *f = std::fopen(path.c_str(), "r");
     if (!f) {
       error = "cannot open " + path;
       return false;
     }
-    Feed fd;
-    fd.f = f;
-    feed = &fd;
-    int rc = ini_parse_stream(&Feed::read, &fd, &ConfigParser::handler, this);
-    feed = nullptr;
-    std::fclose(f);
-    if (rc == -2 || out_of_memory || fd.out_of_memory) {
+    IniResult r;
+    try {
+      r = read_ini(f, *this);
+    } catch (const std::bad_alloc &) {
+      std::fclose(f);
       error = "out of memory reading " + path;
       return false;
     }
-    // Reading stops at a line too long or a read error, so an error the
-    // parser found lies before it.
-    if (rc > 0) {
-      const char *why = rc == pending_line ? pending.c_str()
-                        : rc == fd.bad_header ? "section header without ']'"
-                                              : "syntax error";
-      int line = static_cast<size_t>(rc) <= fd.real_line.size() ? fd.real_line[static_cast<size_t>(rc) - 1] : rc;
-      std::ostringstream os;
-      os << path << " line " << line << ": " << why;
-      error = os.str();
-      return false;
-    }
-    if (fd.read_error) {
+    std::fclose(f);
+    if (r.kind == IniResult::kReadError) {
       error = "cannot read " + path;
       return false;
     }
-    if (fd.too_long) {
+    if (r.kind != IniResult::kOk) {
       std::ostringstream os;
-      os << path << " line " << fd.too_long << ": longer than " << fd.longest << " characters";
+      os << path << " line " << r.line << ": ";
+      switch (r.kind) {
+        case IniResult::kRefused: os << r.message; break;
+        case IniResult::kBadHeader: os << "section header without ']'"; break;
+        case IniResult::kTooLong: os << "longer than " << kIniMaxLine << " characters"; break;
+        default: os << "syntax error"; break;
+      }
       error = os.str();
       return false;
     }
@@ -510,15 +402,24 @@ qda_status_t Rack::save_state() {
       os << buf;
     }
   }
+  // Written beside the file and then put in its place, so that a crash or
+  // a full disk never leaves a half-written state file; a failed save leaves
+  // no temporary file behind.
   std::string tmp = state_path_ + ".tmp";
   {
     std::ofstream out(tmp, std::ios::trunc);
     if (!out) return fail(kErrStateFile, "cannot write %s", tmp.c_str());
     out << os.str();
-    if (!out.flush()) return fail(kErrStateFile, "cannot write %s", tmp.c_str());
+    out.close();
+    if (!out) {
+      std::remove(tmp.c_str());
+      return fail(kErrStateFile, "cannot write %s", tmp.c_str());
+    }
   }
-  if (std::rename(tmp.c_str(), state_path_.c_str()) != 0)
+  if (!replace_file(tmp.c_str(), state_path_.c_str())) {
+    std::remove(tmp.c_str());
     return fail(kErrStateFile, "cannot replace %s", state_path_.c_str());
+  }
   return kOk;
 }
 

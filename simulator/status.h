@@ -13,6 +13,17 @@
 
 #include "qda7720.h"
 
+// printf-style checking of the format arguments. MinGW's C++ library
+// formats with its own ISO printf (%zu, %lld), not the Microsoft one, and
+// says which rules apply through __MINGW_PRINTF_FORMAT.
+#if defined(__MINGW32__)
+#define QDA_SIM_PRINTF(fmt, first) __attribute__((format(__MINGW_PRINTF_FORMAT, fmt, first)))
+#elif defined(__GNUC__)
+#define QDA_SIM_PRINTF(fmt, first) __attribute__((format(printf, fmt, first)))
+#else
+#define QDA_SIM_PRINTF(fmt, first)
+#endif
+
 namespace sim {
 
 constexpr qda_status_t kOk = 0;
@@ -78,12 +89,12 @@ std::string status_message(qda_status_t status);
 // Detail of the failure being reported by the current call ("setSpan: 1e+06
 // is above the maximum 78125"). Set by the code that fails; the call scope
 // keeps it per session for errorDetails and error_query.
-void set_detail(const char *fmt, ...) __attribute__((format(printf, 1, 2)));
+void set_detail(const char *fmt, ...) QDA_SIM_PRINTF(1, 2);
 const std::string &current_detail();
 void clear_detail();
 
 // Returns status after recording a detail; the usual way to fail.
-qda_status_t fail(qda_status_t status, const char *fmt, ...) __attribute__((format(printf, 2, 3)));
+qda_status_t fail(qda_status_t status, const char *fmt, ...) QDA_SIM_PRINTF(2, 3);
 
 // Copies text into a caller buffer of size bytes (size >= 1), truncating
 // and always terminating. Nothing is written when size < 1 or buf is null.

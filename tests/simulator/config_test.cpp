@@ -73,6 +73,10 @@ TEST(Config, AMalformedConfigurationMakesInitFailWithItsReason) {
       {"[module 8]\nrpm = 4.9\n", "line 2: rpm must be 0 or 5..200000"},
       {"[module 8]\nrpm = -1\n", "line 2: rpm must be 0 or 5..200000"},
       {"[module 8]\nrpm = 200001\n", "line 2: rpm must be 0 or 5..200000"},
+      // ';' starts a comment only after white space.
+      {"[module 8]\ninputs = 4;5\n", "line 2: inputs must be 0..256"},
+      {"[module 8 ; a comment]\n", "line 1: section header without ']'"},
+      {"[module 8]\r\ninputs = 4\r\nbogus = 1\r\n", "line 3: unknown key 'bogus' in [module 8]"},
   };
   for (const Case &c : cases) {
     std::string text = open_error(c.config);
@@ -101,6 +105,31 @@ TEST(Config, ADirectoryIsNoConfigurationAndNoStateFile) {
     EXPECT_EQ("Simulator configuration error: state file cannot read " + dir, message(kConfig));
   }
   rmdir(dir.c_str());
+}
+
+TEST(Config, TheFileFormat) {
+  struct Case {
+    std::string config;
+    int32_t inputs;
+  } cases[] = {
+      {"[module 8]\ninputs = 4\n", 4},
+      {"[module 8]\n  inputs = 5\n", 5},  // indented, but no entry to continue
+      {"[module 8]\r\ninputs = 6\r\n", 6},
+      {"\xEF\xBB\xBF[module 8]\ninputs = 7\n", 7},
+      {"[module 8]\ninputs: 8\n", 8},
+      {"; rack\n# rack\n[module 8] ; the module\ninputs = 9 ; nine\n  ; more comment\n", 9},
+      {"[module 8]\ninputs = 3\n  10\n", 10},  // a continuation line gives the entry again
+      {"[module 8]\n\n\t\ninputs\t=\t11\t\n", 11},
+      {"[module 8]\ninputs = 12", 12},  // no line end at the end of the file
+  };
+  for (const Case &c : cases) {
+    RackConfig rack(c.config);
+    Session s;
+    ASSERT_EQ(0, s.status) << c.config << ": " << message(s.status);
+    int32_t all, in, so, t;
+    ASSERT_EQ(0, qda7720_getNumChans(s.h, &all, &in, &so, &t));
+    EXPECT_EQ(c.inputs, in) << c.config;
+  }
 }
 
 TEST(Config, NumbersAreDecimalOrHexadecimal) {

@@ -1,5 +1,8 @@
 // Source boards: revisions, firmware image validation, ROM programming and
 // its persistence in the state file.
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <fstream>
 
@@ -197,6 +200,23 @@ TEST(Sources, WordsForAGroupGoToEverySourceOrToNone) {
     EXPECT_EQ(c.loaded_4098, loaded(4098)) << c.count;
   }
   EXPECT_EQ("srcRxfr: 1 words do not fit the 1024-word buffer of channel 4098 (1024 loaded)", details(s.h));
+}
+
+TEST(Sources, AStateFileThatCannotBeReplacedLeavesNoTemporaryFile) {
+  // A directory where the state file should be: the new state is written
+  // beside it but cannot take its place.
+  std::string state = temp_path("replace.state");
+  RackConfig rack("", state);
+  Session s;
+  ASSERT_EQ(0, mkdir(state.c_str(), 0700));
+  std::vector<int32_t> img = image(0x7720a1cc, 0x20250404, 16);
+  EXPECT_EQ(kStateFile, qda7720_srcProgRomImage(s.h, 4097, img.data(), static_cast<int32_t>(img.size())));
+  EXPECT_NE(std::string::npos, details(s.h).find("cannot replace")) << details(s.h);
+  std::FILE *tmp = std::fopen((state + ".tmp").c_str(), "r");
+  EXPECT_EQ(nullptr, tmp) << "a failed save leaves " << state << ".tmp behind";
+  if (tmp) std::fclose(tmp);
+  std::remove((state + ".tmp").c_str());
+  rmdir(state.c_str());
 }
 
 TEST(Sources, AStateFileThatCannotBeWrittenLeavesTheRomAsItWas) {

@@ -1,0 +1,19 @@
+# Cross build for 64-bit Windows with Debian's MinGW-w64 (x86_64-w64-mingw32).
+# Either thread model of the compiler works (the -win32 and -posix
+# variants); the plain name is Debian's default. Programs the build runs
+# itself (generators, mksrcrom) run under wine.
+set(CMAKE_SYSTEM_NAME Windows)
+set(CMAKE_SYSTEM_PROCESSOR AMD64)
+set(QDA_MINGW_PREFIX x86_64-w64-mingw32)
+set(CMAKE_C_COMPILER ${QDA_MINGW_PREFIX}-gcc)
+set(CMAKE_CXX_COMPILER ${QDA_MINGW_PREFIX}-g++)
+set(CMAKE_RC_COMPILER ${QDA_MINGW_PREFIX}-windres)
+set(CMAKE_DLLTOOL ${QDA_MINGW_PREFIX}-dlltool)
+set(CMAKE_FIND_ROOT_PATH /usr/${QDA_MINGW_PREFIX})
+set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
+set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
+if(NOT CMAKE_CROSSCOMPILING_EMULATOR)
+  set(CMAKE_CROSSCOMPILING_EMULATOR wine)
+endif()
