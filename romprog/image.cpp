@@ -1,7 +1,11 @@
 #include "image.h"
 
+#include "output.h"
+
 #include <climits>
 #include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/types.h>
 
 #if defined(_WIN32)
 #include <io.h>
@@ -9,21 +13,58 @@
 #define romprog_lseek _lseek
 #define romprog_read _read
 #define romprog_close _close
+#define romprog_fstat _fstat
+typedef struct _stat romprog_stat_t;
+#define ROMPROG_IS_REGULAR(mode) (((mode) & _S_IFMT) == _S_IFREG)
 #else
 #include <unistd.h>
 #define romprog_open open
 #define romprog_lseek lseek
 #define romprog_read read
 #define romprog_close close
+#define romprog_fstat fstat
+typedef struct stat romprog_stat_t;
+#define ROMPROG_IS_REGULAR(mode) S_ISREG(mode)
 #endif
 
 #ifndef O_BINARY
 #define O_BINARY 0
 #endif
+/* Opening a FIFO without a writer, or some devices, waits for the other side
+ * unless the open is non-blocking; a regular file does not care. */
+#ifndef O_NONBLOCK
+#define O_NONBLOCK 0
+#endif
+
+namespace {
+
+/* Opens the file for reading without waiting and keeps it only when it is a
+ * regular file: a FIFO, a device or a directory is no image and could block
+ * the reads or never end. Returns the descriptor, or -1. */
+int open_regular_file(const char *file_name)
+{
+    const int fd = romprog_open(file_name, O_RDONLY | O_BINARY | O_NONBLOCK);
+    if (fd < 0)
+        return -1;
+    romprog_stat_t st;
+    if (romprog_fstat(fd, &st) != 0 || !ROMPROG_IS_REGULAR(st.st_mode)) {
+        romprog_close(fd);
+        return -1;
+    }
+#if !defined(_WIN32)
+    /* Back to ordinary reads; a regular file never blocks them anyway. */
+    const int flags = fcntl(fd, F_GETFL);
+    if (flags != -1)
+        fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+#endif
+    return fd;
+}
+
+} // namespace
 
 int ka7720_open_file(const char *file_name, int *file_des, int32_t *file_size, FILE *out)
 {
-    *file_des = romprog_open(file_name, O_RDONLY | O_BINARY);
+    *file_des = open_regular_file(file_name);
     if (*file_des < 0) {
         std::fprintf(out, "failed opening file %s", file_name);
         return -1;
@@ -89,7 +130,7 @@ std::optional<int> load_firmware_image(qda_session_t session, const char *file_n
     image.words.reset(static_cast<qda_int32_t *>(
         std::calloc(static_cast<size_t>(image.word_count), sizeof(qda_int32_t))));
     if (!image.words) {
-        std::fprintf(err, "malloc failure\n");
+        print_error(out, err, "malloc failure\n");
         return 2;
     }
 
@@ -103,7 +144,7 @@ std::optional<int> load_firmware_image(qda_session_t session, const char *file_n
         got += static_cast<int32_t>(n);
     }
     if (got < image.file_size) {
-        std::fprintf(err, "file read failure\n");
+        print_error(out, err, "file read failure\n");
         return 2;
     }
 
@@ -114,9 +155,10 @@ std::optional<int> load_firmware_image(qda_session_t session, const char *file_n
     const qda_status_t status = qda7720_srcGetFwrev(session, image.words.get(), &image.id,
                                                     &image.date, image.word_count);
     if (status < 0) {
-        std::fprintf(err, "Firmware file id: %x, date: %x\n",
-                     static_cast<unsigned>(image.id), static_cast<unsigned>(image.date));
-        std::fprintf(err, "Error: da7720_src_get_fwrev returned %d\n", status);
+        print_error(out, err,
+                    "Firmware file id: %x, date: %x\n"
+                    "Error: da7720_src_get_fwrev returned %d\n",
+                    static_cast<unsigned>(image.id), static_cast<unsigned>(image.date), status);
         return status;
     }
     return std::nullopt;

@@ -17,9 +17,11 @@
 
 /* Opens `file_name` for reading as raw bytes and measures it. Returns 0 with
  * the file open and positioned at its start, or -1: the file cannot be opened
- * ("failed opening file <name>" on `out`, without a line end, so the next
- * message continues the line), is empty, cannot be measured or rewound, or is
- * too long for a 32-bit size (no message for these). */
+ * or is not a regular file (a FIFO, a device or a directory is refused at
+ * once, without waiting for a writer) ("failed opening file <name>" on `out`,
+ * without a line end, so the next message continues the line), is empty,
+ * cannot be measured or rewound, or is too long for a 32-bit size (no message
+ * for these). */
 int ka7720_open_file(const char *file_name, int *file_des, int32_t *file_size,
                      FILE *out = stdout);
 

@@ -2,28 +2,42 @@
 
 #if defined(_WIN32)
 
+#include <csignal>
 #include <windows.h>
 
 namespace {
-volatile LONG interrupt_seen = 0;
-/* Signalled when the hold is released; created once, never closed, since a
- * console handler thread may still be waiting on it. */
-HANDLE programming_done = nullptr;
+/* The event noted while programming, as a signal number; 0 for none. */
+volatile LONG noted_signal = 0;
+/* How long a close, logoff or shutdown event keeps the process alive: the
+ * system ends it soon after anyway. */
+const DWORD close_grace_ms = 4500;
+
+#ifndef SIGBREAK
+#define SIGBREAK 21
+#endif
+
+void note(LONG sig)
+{
+    InterlockedCompareExchange(&noted_signal, sig, 0);
+}
 
 BOOL WINAPI note_interrupt(DWORD event)
 {
     switch (event) {
     case CTRL_C_EVENT:
+        note(SIGINT);
+        return TRUE;
     case CTRL_BREAK_EVENT:
-        InterlockedExchange(&interrupt_seen, 1);
+        note(SIGBREAK);
         return TRUE;
     case CTRL_CLOSE_EVENT:
     case CTRL_LOGOFF_EVENT:
     case CTRL_SHUTDOWN_EVENT:
-        /* The process ends when this handler returns: let the programming
-         * call finish first, within the few seconds the system allows. */
-        if (programming_done != nullptr)
-            WaitForSingleObject(programming_done, 4500);
+        /* The process ends when this handler returns. Waiting lets the
+         * programming call finish and the main thread report the channel and
+         * exit, which ends this thread with the process. */
+        note(SIGTERM);
+        Sleep(close_grace_ms);
         return FALSE;
     default:
         return FALSE;
@@ -33,55 +47,51 @@ BOOL WINAPI note_interrupt(DWORD event)
 
 interrupt_hold::interrupt_hold()
 {
-    InterlockedExchange(&interrupt_seen, 0);
-    if (programming_done == nullptr)
-        programming_done = CreateEventA(nullptr, TRUE, FALSE, nullptr);
-    if (programming_done != nullptr)
-        ResetEvent(programming_done);
+    InterlockedExchange(&noted_signal, 0);
     held_ = SetConsoleCtrlHandler(note_interrupt, TRUE) != 0;
 }
 
-void interrupt_hold::release(FILE *out, FILE *err)
+int interrupt_hold::release()
 {
     if (!held_)
-        return;
-    if (programming_done != nullptr)
-        SetEvent(programming_done);
-    SetConsoleCtrlHandler(note_interrupt, FALSE);
+        return 0;
     held_ = false;
-    if (InterlockedCompareExchange(&interrupt_seen, 0, 0) != 0) {
-        std::fflush(out);
-        std::fflush(err);
-        /* What the default handler does with a Ctrl-C. */
-        ExitProcess(STATUS_CONTROL_C_EXIT);
-    }
+    SetConsoleCtrlHandler(note_interrupt, FALSE);
+    return static_cast<int>(InterlockedExchange(&noted_signal, 0));
+}
+
+const int *held_signal_list()
+{
+    return nullptr;
 }
 
 #else
 
-#include <cstdlib>
-
 namespace {
-/* The signals held off, and the one that arrived while they were. A handler
- * is process-wide, unlike a signal mask, so a signal delivered to any thread
- * of the process (a driver may run its own) is held off as well. */
-const int held_signals[2] = {SIGINT, SIGHUP};
-volatile std::sig_atomic_t held_signal = 0;
+/* A handler is process-wide, unlike a signal mask, so a signal delivered to
+ * any thread of the process (a driver may run its own) is held off as well. */
+const int held_signals[interrupt_hold::signal_count] = {SIGINT, SIGHUP, SIGTERM, SIGQUIT,
+                                                         SIGPIPE};
+volatile std::sig_atomic_t noted_signal = 0;
 
 extern "C" void note_signal(int sig)
 {
-    held_signal = sig;
+    if (noted_signal == 0)
+        noted_signal = sig;
 }
 } // namespace
 
 interrupt_hold::interrupt_hold()
 {
-    held_signal = 0;
+    noted_signal = 0;
     struct sigaction note = {};
     note.sa_handler = note_signal;
     sigemptyset(&note.sa_mask);
+    /* While one held signal is noted, the others wait. */
+    for (int sig : held_signals)
+        sigaddset(&note.sa_mask, sig);
     note.sa_flags = SA_RESTART;
-    for (int i = 0; i < 2; ++i) {
+    for (int i = 0; i < signal_count; ++i) {
         if (sigaction(held_signals[i], nullptr, &previous_[i]) != 0)
             continue;
         /* A signal the caller ignores (nohup) stays ignored. */
@@ -92,28 +102,27 @@ interrupt_hold::interrupt_hold()
     held_ = true;
 }
 
-void interrupt_hold::release(FILE *out, FILE *err)
+int interrupt_hold::release()
 {
     if (!held_)
-        return;
+        return 0;
     held_ = false;
-    for (int i = 0; i < 2; ++i)
+    for (int i = 0; i < signal_count; ++i)
         if (diverted_[i])
             sigaction(held_signals[i], &previous_[i], nullptr);
-    const int sig = held_signal;
-    if (sig == 0)
-        return;
-    std::fflush(out);
-    std::fflush(err);
-    raise(sig);
-    /* Still here: a handler of the caller's took the signal. The channel is
-     * complete; the run ends without offering another. */
-    std::_Exit(128 + sig);
+    const int sig = noted_signal;
+    noted_signal = 0;
+    return sig;
+}
+
+const int *held_signal_list()
+{
+    return held_signals;
 }
 
 #endif
 
 interrupt_hold::~interrupt_hold()
 {
-    release(stdout, stderr);
+    release();
 }

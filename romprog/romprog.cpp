@@ -3,6 +3,7 @@
 #include "get_option.h"
 #include "image.h"
 #include "interrupt_hold.h"
+#include "output.h"
 #include "qda7720.h"
 #include "rom_file.h"
 
@@ -25,13 +26,15 @@ const qda_int32_t src_buffer_init_xfer =
 /* Only the first five source channels of a module are used. */
 constexpr int max_source_channels = 5;
 
-void print_usage(const char *program, const romprog_settings &s, FILE *err)
+void print_usage(const char *program, const romprog_settings &s, const romprog_streams &io)
 {
-    std::fprintf(err, "usage: %s [options]\n", program != nullptr ? program : "romprog");
-    std::fprintf(err, "options:\n");
-    std::fprintf(err, "    -f source rom file (default = %s)\n", s.file_name.c_str());
-    std::fprintf(err, "    -L logical address (default = %d)\n", s.logical_address);
-    std::fprintf(err, "    -P program source flash rom (default = check only)\n");
+    print_error(io.out, io.err,
+                "usage: %s [options]\n"
+                "options:\n"
+                "    -f source rom file (default = %s)\n"
+                "    -L logical address (default = %d)\n"
+                "    -P program source flash rom (default = check only)\n",
+                program != nullptr ? program : "romprog", s.file_name.c_str(), s.logical_address);
 }
 
 /* The -L argument as a logical address: one single-precision number, rounded
@@ -129,6 +132,50 @@ std::optional<int> check_report(const module_channels &m, FILE *out)
     return std::nullopt;
 }
 
+/* Prints what became of a channel answered y, from the status of its
+ * programming call: a driver failure, a read-back that does not show the new
+ * firmware, or the report line. Returns the exit status when the run must
+ * end. */
+std::optional<int> report_programmed_channel(const module_channels &m, qda_int32_t channel,
+                                             qda_status_t status, const firmware_image &image,
+                                             FILE *out)
+{
+    const int number = channel - QDA_SOURCE_CHANNEL_BASE;
+    if (status != 0)
+        return driver_failure(m.session, status, "ERROR: qda7720_srcProgRomimage returns %d,%s\n",
+                              out);
+
+    /* Read the board back: a ROM that did not take the new firmware, its id
+     * and its date both, must not be reported as updated. */
+    board_revision now;
+    status = read_revision(m.session, channel, now);
+    if (status != 0)
+        return driver_failure(m.session, status, "ERROR: qda7720_srcGetRev returns %d, %s\n", out);
+    if (now.rom_id != image.id || now.rom_date != image.date) {
+        std::fprintf(out, "ERROR: source channel %d rom verify failed, rom id: %x, date: %x\n",
+                     number, static_cast<unsigned>(now.rom_id),
+                     static_cast<unsigned>(now.rom_date));
+        return -1;
+    }
+    std::fprintf(out, "\nSource channel %d rom updated at vxi address %d\n", number,
+                 m.logical_address);
+    return std::nullopt;
+}
+
+/* Ends the run when standard output has failed: nothing is programmed whose
+ * prompt or result the operator cannot see. */
+std::optional<int> require_output(const romprog_streams &io, int number)
+{
+    int error = 0;
+    if (output_intact(io.out, &error))
+        return std::nullopt;
+    print_error(io.out, io.err,
+                "standard output failed%s: source channel %d not programmed, "
+                "remaining channels not offered\n",
+                output_failure_reason(error), number);
+    return exit_output_failure;
+}
+
 int programming_loop(const module_channels &m, const firmware_image &image,
                      const romprog_streams &io)
 {
@@ -155,8 +202,10 @@ int programming_loop(const module_channels &m, const firmware_image &image,
             for (const char *line : warning_banner)
                 std::fputs(line, out);
             std::fprintf(out, "Program source board rom with new firmware now? (y/n)");
-            std::fflush(out);
-            if (std::fgets(answer, sizeof answer, io.in) == nullptr) {
+            /* The whole block must be visible before the answer is read. */
+            if (const auto rc = require_output(io, number))
+                return *rc;
+            if (!read_answer(answer, sizeof answer, io.in)) {
                 end_of_input = true;
                 break;
             }
@@ -167,10 +216,10 @@ int programming_loop(const module_channels &m, const firmware_image &image,
             /* Without an answer the channel is left alone, and no further
              * channel is offered. */
             std::fprintf(out, "Skipping this channel\n");
-            std::fflush(out);
-            std::fprintf(io.err, "end of input: no answer for source channel %d, "
-                                 "remaining channels not offered\n",
-                         number);
+            print_error(out, io.err,
+                        "end of input: no answer for source channel %d, "
+                        "remaining channels not offered\n",
+                        number);
             return 2;
         }
 
@@ -178,32 +227,27 @@ int programming_loop(const module_channels &m, const firmware_image &image,
             std::fprintf(out, "Skipping this channel\n");
 
         if (answer[0] == 'y') {
-            std::fflush(out);
+            /* An output that failed while the answer was typed could not
+             * show the result: the channel is not started. */
+            if (const auto rc = require_output(io, number))
+                return *rc;
+            int held_signal;
             {
                 interrupt_hold hold;
                 status = qda7720_srcProgRomImage(m.session, channel, image.words.get(),
                                                  image.word_count);
-                hold.release(out, io.err);
+                held_signal = hold.release();
             }
-            if (status != 0)
-                return driver_failure(m.session, status,
-                                      "ERROR: qda7720_srcProgRomimage returns %d,%s\n", out);
-
-            /* Read the board back: a ROM that did not take the new firmware
-             * must not be reported as updated. */
-            board_revision now;
-            status = read_revision(m.session, channel, now);
-            if (status != 0)
-                return driver_failure(m.session, status,
-                                      "ERROR: qda7720_srcGetRev returns %d, %s\n", out);
-            if (now.rom_id != image.id || now.rom_date != image.date) {
-                std::fprintf(out, "ERROR: source channel %d rom verify failed, rom id: %x, date: %x\n",
-                             number, static_cast<unsigned>(now.rom_id),
-                             static_cast<unsigned>(now.rom_date));
-                return -1;
+            const auto rc = report_programmed_channel(m, channel, status, image, out);
+            if (held_signal != 0) {
+                print_error(out, io.err,
+                            "signal %d arrived while source channel %d was programmed, "
+                            "remaining channels not offered\n",
+                            held_signal, number);
+                return 128 + held_signal;
             }
-            std::fprintf(out, "\nSource channel %d rom updated at vxi address %d\n", number,
-                         m.logical_address);
+            if (rc)
+                return *rc;
         }
 
         answer[0] = '\0';
@@ -296,7 +340,8 @@ int romprog_main(int argc, char **argv, const romprog_streams &io)
             if (const auto address = parse_logical_address(option_argument)) {
                 settings.logical_address = *address;
             } else {
-                std::fprintf(io.err, "logical address %s not converted\n", option_argument);
+                print_error(io.out, io.err, "logical address %s not converted\n",
+                            option_argument);
                 return 2;
             }
             break;
@@ -304,15 +349,28 @@ int romprog_main(int argc, char **argv, const romprog_streams &io)
             settings.program = true;
             break;
         default: /* -u, an unlisted option, a lone "-" or "/" */
-            print_usage(argc > 0 ? argv[0] : nullptr, settings, io.err);
+            print_usage(argc > 0 ? argv[0] : nullptr, settings, io);
             return 2;
         }
     }
 
-    const int rc = run_workflow(settings, io);
-    std::fflush(io.out);
+    int rc = run_workflow(settings, io);
+    /* A report that did not reach standard output is no success, whatever
+     * the run did; a failure keeps its own status. */
+    int error = 0;
+    if (!output_intact(io.out, &error) && rc != exit_output_failure) {
+        print_error(io.out, io.err, "standard output failed%s: the report is incomplete\n",
+                    output_failure_reason(error));
+        if (rc == 0)
+            rc = exit_output_failure;
+    }
     std::fflush(io.err);
     return rc;
+}
+
+bool read_answer(char *answer, int size, FILE *in)
+{
+    return std::fgets(answer, size, in) != nullptr;
 }
 
 int process_exit_status(int status)

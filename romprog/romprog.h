@@ -27,13 +27,20 @@ struct romprog_settings {
 };
 
 /* Runs romprog once and returns its exit status: 0 success; 2 command-line,
- * memory, read and missing-answer failures; -1 driver, file-open and verify
- * failures; the driver's status when the image id query fails. */
+ * memory, read and missing-answer failures; 3 standard output could not be
+ * written; -1 driver, file-open and verify failures; the driver's status when
+ * the image id query fails; 128 + a signal's number when the signal arrived
+ * while a ROM was programmed. */
 int romprog_main(int argc, char **argv, const romprog_streams &io);
 
 /* The part of romprog_main after the command line: the module, the check
  * report or the programming loop, and the image. */
 int run_workflow(const romprog_settings &settings, const romprog_streams &io);
+
+/* Reads one answer into `answer` (at most size - 1 characters, the line end
+ * among them and kept; the rest of a longer line stays for the next read).
+ * Returns false at the end of input, leaving `answer` as it was. */
+bool read_answer(char *answer, int size, FILE *in);
 
 /* The exit status the process reports for a run's status. Where only the low
  * 8 bits of an exit status reach the parent, a failure status whose low byte

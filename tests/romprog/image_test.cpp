@@ -6,9 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -106,6 +108,47 @@ TEST_F(OpenFile, EmptyFileFailsSilently)
     EXPECT_EQ(ka7720_open_file(path.c_str(), &fd_, &size_, out_), -1);
     EXPECT_EQ(printed(), "");
 }
+
+// A path that names no regular file is refused like one that cannot be
+// opened, at once: a FIFO without a writer would otherwise block the open
+// (the alarm ends a test that hangs), a directory or a device would be read
+// as a file.
+struct not_regular_case {
+    const char *name;
+    std::function<std::string()> make; // returns the path
+};
+
+void PrintTo(const not_regular_case &c, std::ostream *os) { *os << c.name; }
+
+class OpenNotRegular : public OpenFile, public testing::WithParamInterface<not_regular_case> {};
+
+TEST_P(OpenNotRegular, IsRefusedAsNotOpenedWithoutWaiting)
+{
+    const std::string path = GetParam().make();
+    alarm(10);
+    const int rc = ka7720_open_file(path.c_str(), &fd_, &size_, out_);
+    alarm(0);
+    EXPECT_EQ(rc, -1);
+    EXPECT_EQ(printed(), "failed opening file " + path);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Paths, OpenNotRegular,
+    testing::Values(not_regular_case{"fifo",
+                                     [] {
+                                         const std::string path = scratch_path("image_fifo");
+                                         unlink(path.c_str());
+                                         mkfifo(path.c_str(), 0600);
+                                         return path;
+                                     }},
+                    not_regular_case{"directory",
+                                     [] {
+                                         const std::string path = scratch_path("image_dir");
+                                         mkdir(path.c_str(), 0700);
+                                         return path;
+                                     }},
+                    not_regular_case{"character_device", [] { return std::string("/dev/zero"); }}),
+    [](const testing::TestParamInfo<not_regular_case> &info) { return info.param.name; });
 
 // ---------------------------------------------------------------------------
 // Loading through the driver's id query. The fake reads back every word it

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <set>
+#include <stdexcept>
 #include <unistd.h>
 
 namespace {
@@ -28,7 +29,12 @@ std::string read_all(FILE *f)
 
 } // namespace
 
-run_result run_romprog(const std::vector<std::string> &args, const std::string &input)
+namespace {
+
+/* Runs romprog_main with the given streams and the parser state of a fresh
+ * process; returns its status. */
+int run_with_streams(const std::vector<std::string> &args, const std::string &input, FILE *out,
+                     FILE *err)
 {
     std::vector<std::string> storage = {"romprog"};
     storage.insert(storage.end(), args.begin(), args.end());
@@ -38,23 +44,67 @@ run_result run_romprog(const std::vector<std::string> &args, const std::string &
     argv.push_back(nullptr);
 
     FILE *in = std::tmpfile();
-    FILE *out = std::tmpfile();
-    FILE *err = std::tmpfile();
-    if (in == nullptr || out == nullptr || err == nullptr)
+    if (in == nullptr)
         throw std::runtime_error("tmpfile failed");
     std::fwrite(input.data(), 1, input.size(), in);
     std::rewind(in);
 
     option_index = 0;
     option_argument = nullptr;
+    const int status = romprog_main(static_cast<int>(storage.size()), argv.data(),
+                                    romprog_streams{in, out, err});
+    std::fclose(in);
+    return status;
+}
+
+} // namespace
+
+run_result run_romprog(const std::vector<std::string> &args, const std::string &input)
+{
+    FILE *out = std::tmpfile();
+    FILE *err = std::tmpfile();
+    if (out == nullptr || err == nullptr)
+        throw std::runtime_error("tmpfile failed");
     run_result r;
-    r.status = romprog_main(static_cast<int>(storage.size()), argv.data(),
-                            romprog_streams{in, out, err});
+    r.status = run_with_streams(args, input, out, err);
     r.out = read_all(out);
     r.err = read_all(err);
-    std::fclose(in);
     std::fclose(out);
     std::fclose(err);
+    return r;
+}
+
+run_result run_romprog_with_output(FILE *out, const std::vector<std::string> &args,
+                                   const std::string &input)
+{
+    FILE *err = std::tmpfile();
+    if (err == nullptr)
+        throw std::runtime_error("tmpfile failed");
+    run_result r;
+    r.status = run_with_streams(args, input, out, err);
+    r.err = read_all(err);
+    std::fclose(err);
+    return r;
+}
+
+run_result run_romprog_one_log(const std::vector<std::string> &args, const std::string &input)
+{
+    FILE *log = std::tmpfile();
+    if (log == nullptr)
+        throw std::runtime_error("tmpfile failed");
+    FILE *out = fdopen(dup(fileno(log)), "w");
+    FILE *err = fdopen(dup(fileno(log)), "w");
+    if (out == nullptr || err == nullptr)
+        throw std::runtime_error("fdopen failed");
+    /* Buffered like a redirected stream, so that order is kept only by
+     * flushing. */
+    std::setvbuf(err, nullptr, _IOFBF, BUFSIZ);
+    run_result r;
+    r.status = run_with_streams(args, input, out, err);
+    std::fclose(out);
+    std::fclose(err);
+    r.out = read_all(log);
+    std::fclose(log);
     return r;
 }
 

@@ -6,6 +6,7 @@
 #include "qda7720.h"
 
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,17 @@ struct run_result {
 /* Runs romprog_main with `args` after the program name "romprog", `input` as
  * standard input, and the parser state of a fresh process. */
 run_result run_romprog(const std::vector<std::string> &args, const std::string &input = "");
+
+/* As run_romprog, with `out` (the caller's, left open) as standard output;
+ * `out` of the result stays empty. */
+run_result run_romprog_with_output(FILE *out, const std::vector<std::string> &args,
+                                   const std::string &input = "");
+
+/* As run_romprog, with standard output and standard error two streams of
+ * their own, each with its own buffer, over one file, as in `romprog >log
+ * 2>&1`: `out` of the result is the log, `err` stays empty. */
+run_result run_romprog_one_log(const std::vector<std::string> &args,
+                               const std::string &input = "");
 
 /* A path in the test's scratch directory, unique to this process. */
 std::string scratch_path(const std::string &name);

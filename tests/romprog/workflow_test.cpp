@@ -2,12 +2,15 @@
 #include "romprog.h"
 
 #include "fake_driver.h"
+#include "get_option.h"
 #include "support.h"
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <future>
 #include <string>
@@ -456,46 +459,85 @@ TEST_F(Workflow, LogicalAddressReachesEveryMessage)
     EXPECT_NE(r.out.find("\nChecked all source channels in module 12\n"), std::string::npos);
 }
 
-// Programming is not interrupted: SIGINT and SIGHUP are held off while the
-// driver programs, and one that arrived meanwhile ends the process as soon
-// as the call returns, before the next channel is offered.
-class WorkflowDeathTest : public Workflow, public testing::WithParamInterface<int> {};
+// Programming is not interrupted: the signals that would end the process are
+// held off while the driver programs. One that arrived meanwhile ends the run
+// after the channel is reported (result, read-back, report line), with
+// 128 + its number, and no later channel is offered.
+class HeldSignal : public Workflow, public testing::WithParamInterface<int> {
+protected:
+    std::string expected_out() const
+    {
+        return image_lines() + prompt(1, boards_[0]) + "\n" +
+               "\nSource channel 1 rom updated at vxi address 8\n";
+    }
+    std::string expected_err() const
+    {
+        return "signal " + std::to_string(GetParam()) +
+               " arrived while source channel 1 was programmed, remaining channels not offered\n";
+    }
+};
 
-TEST_P(WorkflowDeathTest, SignalDuringProgrammingTakesEffectAfterTheCall)
+TEST_P(HeldSignal, TakesEffectAfterTheChannelIsReported)
 {
     const int sig = GetParam();
-    fake.during_prog = [sig](qda_int32_t channel) {
-        raise(sig);
-        std::fprintf(stderr, "programmed %d\n", static_cast<int>(channel));
-    };
-    EXPECT_EXIT(run({"-P"}, "y\ny\n"), testing::KilledBySignal(sig), "^programmed 4097\n$");
+    fake.during_prog = [sig](qda_int32_t) { raise(sig); };
+    const run_result r = run({"-P"}, "y\ny\n");
+    EXPECT_EQ(r.out, expected_out());
+    EXPECT_EQ(r.err, expected_err());
+    EXPECT_EQ(r.status, 128 + sig);
+    EXPECT_EQ(fake.calls_of("srcProgRomImage").size(), 1u);
+    // The read-back was made.
+    EXPECT_EQ(fake.calls_of("srcGetRev").size(), 2u);
 }
 
 // A driver may run threads of its own, started before any hold: a signal
 // delivered to one of them while the ROM is programmed is held off too.
-TEST_P(WorkflowDeathTest, SignalToAnEarlierThreadIsHeldOffToo)
+TEST_P(HeldSignal, SentToAnEarlierThreadIsHeldOffToo)
 {
     const int sig = GetParam();
-    auto scenario = [&] {
-        std::promise<void> programming;
-        std::promise<void> signalled;
-        std::thread driver_thread([&] {
-            programming.get_future().wait();
-            pthread_kill(pthread_self(), sig);
-            signalled.set_value();
-        });
-        driver_thread.detach();
-        fake.during_prog = [&](qda_int32_t channel) {
-            programming.set_value();
-            signalled.get_future().wait();
-            std::fprintf(stderr, "programmed %d\n", static_cast<int>(channel));
-        };
-        run({"-P"}, "y\ny\n");
+    std::promise<void> programming;
+    std::promise<void> signalled;
+    std::thread driver_thread([&] {
+        programming.get_future().wait();
+        pthread_kill(pthread_self(), sig);
+        signalled.set_value();
+    });
+    fake.during_prog = [&](qda_int32_t) {
+        programming.set_value();
+        signalled.get_future().wait();
     };
-    EXPECT_EXIT(scenario(), testing::KilledBySignal(sig), "^programmed 4097\n$");
+    const run_result r = run({"-P"}, "y\ny\n");
+    driver_thread.join();
+    EXPECT_EQ(r.out, expected_out());
+    EXPECT_EQ(r.err, expected_err());
+    EXPECT_EQ(r.status, 128 + sig);
 }
 
-INSTANTIATE_TEST_SUITE_P(Signals, WorkflowDeathTest, testing::Values(SIGINT, SIGHUP));
+// The channel's result is reported whatever it is, a failed read-back
+// included; then the signal ends the run.
+TEST_P(HeldSignal, FailedChannelIsReportedFirst)
+{
+    const int sig = GetParam();
+    fake.prog_silently_fails = true; // the read-back fails
+    fake.during_prog = [sig](qda_int32_t) { raise(sig); };
+    const run_result r = run({"-P"}, "y\ny\n");
+    EXPECT_EQ(r.out, image_lines() + prompt(1, boards_[0]) + "\n" +
+                         "ERROR: source channel 1 rom verify failed, rom id: 7720a101, date: 19990315\n");
+    EXPECT_EQ(r.err, expected_err());
+    EXPECT_EQ(r.status, 128 + sig);
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, HeldSignal,
+                         testing::Values(SIGINT, SIGHUP, SIGTERM, SIGQUIT, SIGPIPE),
+                         [](const testing::TestParamInfo<int> &info) {
+                             switch (info.param) {
+                             case SIGINT: return std::string("SIGINT");
+                             case SIGHUP: return std::string("SIGHUP");
+                             case SIGTERM: return std::string("SIGTERM");
+                             case SIGQUIT: return std::string("SIGQUIT");
+                             default: return std::string("SIGPIPE");
+                             }
+                         });
 
 bool diverted(int sig)
 {
@@ -504,17 +546,197 @@ bool diverted(int sig)
     return action.sa_handler != SIG_DFL && action.sa_handler != SIG_IGN;
 }
 
+bool all_diverted()
+{
+    for (int sig : {SIGINT, SIGHUP, SIGTERM, SIGQUIT, SIGPIPE})
+        if (!diverted(sig))
+            return false;
+    return true;
+}
+
 TEST_F(Workflow, SignalsAreHeldOnlyWhileProgramming)
 {
     std::vector<bool> held;
-    fake.during_prog = [&held](qda_int32_t) {
-        held.push_back(diverted(SIGINT) && diverted(SIGHUP));
-    };
+    fake.during_prog = [&held](qda_int32_t) { held.push_back(all_diverted()); };
     fake.prog_rom = {2, fault}; // the hold is released after a failing call too
     run({"-P"}, "y\ny\n");
     EXPECT_EQ(held, std::vector<bool>{true});
-    EXPECT_FALSE(diverted(SIGINT));
-    EXPECT_FALSE(diverted(SIGHUP));
+    for (int sig : {SIGINT, SIGHUP, SIGTERM, SIGQUIT, SIGPIPE})
+        EXPECT_FALSE(diverted(sig)) << sig;
+}
+
+// A signal the caller ignores (nohup) stays ignored and does not end the run.
+TEST_F(Workflow, IgnoredSignalStaysIgnored)
+{
+    struct sigaction ignore = {}, previous;
+    ignore.sa_handler = SIG_IGN;
+    sigaction(SIGHUP, &ignore, &previous);
+    fake.during_prog = [](qda_int32_t) { raise(SIGHUP); };
+    const run_result r = run({"-P"}, "y\nn\n");
+    sigaction(SIGHUP, &previous, nullptr);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "");
+    EXPECT_NE(r.out.find("\nChecked all source channels in module 8\n"), std::string::npos);
+}
+
+// ---------------------------------------------------------------------------
+// The read-back: a board must show the new id and the new date both.
+
+struct read_back_case {
+    const char *name;
+    std::function<void(fake_board &)> after_programming;
+    const char *verify_line;
+};
+
+void PrintTo(const read_back_case &c, std::ostream *os) { *os << c.name; }
+
+class ReadBack : public Workflow, public testing::WithParamInterface<read_back_case> {};
+
+TEST_P(ReadBack, BoardNotShowingTheWholeNewFirmwareIsNotReportedUpdated)
+{
+    fake.during_prog = [this](qda_int32_t channel) {
+        GetParam().after_programming(fake.boards[static_cast<size_t>(channel - 4097)]);
+    };
+    const run_result r = run({"-P"}, "y\ny\n");
+    EXPECT_EQ(r.out, image_lines() + prompt(1, boards_[0]) + "\n" + GetParam().verify_line);
+    EXPECT_EQ(r.status, -1);
+    EXPECT_EQ(fake.calls_of("srcProgRomImage").size(), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Boards, ReadBack,
+    testing::Values(
+        read_back_case{"stale_date_only",
+                       [](fake_board &b) { b.rom_date = 0x19990315; },
+                       "ERROR: source channel 1 rom verify failed, rom id: 7720b200, date: 19990315\n"},
+        read_back_case{"another_id_only",
+                       [](fake_board &b) { b.rom_id = 0x7720a101; },
+                       "ERROR: source channel 1 rom verify failed, rom id: 7720a101, date: 20240601\n"},
+        read_back_case{"neither",
+                       [](fake_board &b) {
+                           b.rom_id = 0x7720a101;
+                           b.rom_date = 0x19990315;
+                       },
+                       "ERROR: source channel 1 rom verify failed, rom id: 7720a101, date: 19990315\n"}),
+    [](const testing::TestParamInfo<read_back_case> &info) { return info.param.name; });
+
+// ---------------------------------------------------------------------------
+// Standard output that cannot be written: nothing is programmed whose prompt
+// was not shown, and a lost report is no success.
+
+class LostOutput : public Workflow {
+protected:
+    void SetUp() override
+    {
+        Workflow::SetUp();
+        full_ = std::fopen("/dev/full", "w");
+        ASSERT_NE(full_, nullptr);
+    }
+    void TearDown() override { std::fclose(full_); }
+    FILE *full_ = nullptr;
+};
+
+TEST_F(LostOutput, PromptThatCannotBeShownProgramsNothing)
+{
+    const run_result r = run_romprog_with_output(full_, {"-f", image_, "-P"}, "y\ny\n");
+    EXPECT_EQ(r.err, "standard output failed (No space left on device): source channel 1 not "
+                     "programmed, remaining channels not offered\n");
+    EXPECT_EQ(r.status, 3);
+    EXPECT_TRUE(fake.calls_of("srcProgRomImage").empty());
+}
+
+TEST_F(LostOutput, CheckReportThatCannotBeWrittenIsNoSuccess)
+{
+    const run_result r = run_romprog_with_output(full_, {"-f", image_});
+    EXPECT_EQ(r.err, "standard output failed (No space left on device): the report is incomplete\n");
+    EXPECT_EQ(r.status, 3);
+}
+
+TEST_F(LostOutput, FailureKeepsItsOwnStatus)
+{
+    fake.init = {1, fault};
+    const run_result r = run_romprog_with_output(full_, {"-f", image_});
+    EXPECT_EQ(r.err, "standard output failed (No space left on device): the report is incomplete\n");
+    EXPECT_EQ(r.status, -1);
+}
+
+#if defined(__GLIBC__)
+// Output that fails while the operator types the answer: the prompt was
+// shown, but the result could not be, so the channel is not started.
+namespace failing_output {
+bool failing = false;
+ssize_t write_out(void *, const char *, size_t size)
+{
+    if (failing) {
+        errno = EPIPE;
+        return -1;
+    }
+    return static_cast<ssize_t>(size);
+}
+ssize_t read_answer(void *, char *buf, size_t size)
+{
+    // The answer arrives, and the output's reader is gone.
+    failing = true;
+    if (size < 2)
+        return 0;
+    std::memcpy(buf, "y\n", 2);
+    return 2;
+}
+} // namespace failing_output
+
+TEST_F(Workflow, OutputLostWhileTheAnswerIsTypedProgramsNothing)
+{
+    failing_output::failing = false;
+    cookie_io_functions_t out_io = {nullptr, failing_output::write_out, nullptr, nullptr};
+    cookie_io_functions_t in_io = {failing_output::read_answer, nullptr, nullptr, nullptr};
+    FILE *out = fopencookie(nullptr, "w", out_io);
+    FILE *in = fopencookie(nullptr, "r", in_io);
+    FILE *err = std::tmpfile();
+    ASSERT_TRUE(out != nullptr && in != nullptr && err != nullptr);
+    std::string file = image_;
+    std::vector<char *> argv = {const_cast<char *>("romprog"), const_cast<char *>("-f"),
+                                file.data(), const_cast<char *>("-P"), nullptr};
+    option_index = 0;
+    option_argument = nullptr;
+    const int status = romprog_main(4, argv.data(), romprog_streams{in, out, err});
+    std::rewind(err);
+    char text[256] = {0};
+    std::fread(text, 1, sizeof text - 1, err);
+    std::fclose(in);
+    std::fclose(out);
+    std::fclose(err);
+    EXPECT_EQ(status, 3);
+    EXPECT_STREQ(text, "standard output failed (Broken pipe): source channel 1 not programmed, "
+                       "remaining channels not offered\n");
+    EXPECT_TRUE(fake.calls_of("srcProgRomImage").empty());
+}
+#endif
+
+// ---------------------------------------------------------------------------
+// One log of both streams keeps the order of the steps.
+
+TEST_F(Workflow, ImageIdFailureFollowsTheReportInOneLog)
+{
+    const std::string bad = write_file("one_log_bad", image_bytes({1, 2, 3, 4}));
+    const run_result r = run_romprog_one_log({"-f", bad});
+    EXPECT_EQ(r.status, fake_invalid_image);
+    const size_t report = r.out.find("Checked all source channels in module 8\n");
+    const size_t file = r.out.find("\nNew source firmware file = \n    " + bad + "\n");
+    const size_t id = r.out.find("Firmware file id: bad, date: dead\n"
+                                 "Error: da7720_src_get_fwrev returned -1074001918\n");
+    ASSERT_NE(report, std::string::npos);
+    ASSERT_NE(file, std::string::npos);
+    ASSERT_NE(id, std::string::npos);
+    EXPECT_LT(report, file);
+    EXPECT_LT(file, id);
+}
+
+TEST_F(Workflow, EndOfInputFollowsThePromptInOneLog)
+{
+    const run_result r = run_romprog_one_log({"-f", image_, "-P"}, "n\n");
+    EXPECT_EQ(r.out, image_lines() + prompt(1, boards_[0]) + "\nSkipping this channel\n" +
+                         prompt(2, boards_[1]) + "\nSkipping this channel\n" + end_of_input_2);
+    EXPECT_EQ(r.status, 2);
 }
 
 // ---------------------------------------------------------------------------
