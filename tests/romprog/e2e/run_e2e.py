@@ -9,12 +9,23 @@ expected/<case>.stderr hold the texts. A case with "steps" runs several
 commands one after another against the same rack and state file; each step's
 texts are expected/<case>.<n>.stdout/.stderr (n from 1).
 
+A step may also say where standard output goes ("stdout": "closed" as in
+>&-, "full" for /dev/full, "broken_pipe" for a pipe whose reader has gone,
+with "sigpipe": "ignored" to start romprog with SIGPIPE ignored, or
+"one_log" for standard output and standard error in one pipe, as in
+>log 2>&1, compared with expected/<stem>.stdout), and may act while the
+ROM is programmed ("during_programming": {"signal": "SIGTERM"} sends a
+signal, {"close_stdout": true} makes the reader of standard output go away;
+the rack must make the programming call slow). Standard output that is not
+captured is not compared.
+
 In arguments and expected texts, {images} stands for the directory of the
 image files the suite makes and {vxipnp} for the VXIplug&play root it sets.
 Images (made with the simulator's mksrcrom): new.bin (valid, id 0x7720b300,
 date 0x20240915, 64 payload words), srcrom.bin (the
 sample image the build ships), empty.bin, ten.bin (the first 10 bytes of
-new.bin), invalid.bin (new.bin's header and payload with a wrong checksum).
+new.bin), invalid.bin (new.bin's header and payload with a wrong checksum), fifo.bin (a
+FIFO without a writer) and dir.bin (a directory).
 """
 
 import argparse
@@ -22,9 +33,12 @@ import difflib
 import json
 import os
 import shutil
+import signal
 import subprocess
 import sys
 import tempfile
+import threading
+import time
 
 NEW_IMAGE_ID = "0x7720b300"
 NEW_IMAGE_DATE = "0x20240915"
@@ -45,6 +59,8 @@ def make_images(work, mksrcrom, sample):
         pass
     with open(os.path.join(images, "ten.bin"), "wb") as f:
         f.write(data[:10])
+    os.mkfifo(os.path.join(images, "fifo.bin"))
+    os.mkdir(os.path.join(images, "dir.bin"))
 
     vxipnp = os.path.join(work, "vxipnp")
     lib = os.path.join(vxipnp, "linux", "qda7720", "lib")
@@ -68,14 +84,109 @@ def show_difference(label, expected, actual):
     return "".join(diff) or "(differ in line ends only)\n"
 
 
+PROMPT = b"Program source board rom with new firmware now? (y/n)"
+
+
+def close_stdout_in_child():
+    os.close(1)
+
+
 def run_step(romprog, step, env, work, images, vxipnp):
+    """Runs one step; returns (stdout or None when not captured, stderr,
+    exit status)."""
     args = [substitute(a, images, vxipnp) for a in step.get("args", [])]
+    mode = step.get("stdout", "pipe")
+    during = step.get("during_programming")
+    timeout = step.get("timeout", 120)
+    stdin_bytes = step.get("stdin", "").encode("latin-1")
+
+    popen = dict(executable=romprog, env=env, cwd=work, stdin=subprocess.PIPE,
+                 stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+    to_close = []
+    if mode == "closed":
+        popen.update(stdout=subprocess.DEVNULL, preexec_fn=close_stdout_in_child)
+    elif mode == "full":
+        full = open("/dev/full", "wb")
+        to_close.append(full)
+        popen["stdout"] = full
+    elif mode == "broken_pipe":
+        reader, writer = os.pipe()
+        os.close(reader)
+        to_close.append(writer)
+        popen["stdout"] = writer
+        # Python ignores SIGPIPE itself; restore_signals decides whether the
+        # child starts with it ignored or with its default action.
+        popen["restore_signals"] = step.get("sigpipe", "default") != "ignored"
+    elif mode == "one_log":
+        popen["stderr"] = subprocess.STDOUT
+
     # argv[0] is "romprog", as a user types it, so that the usage text is
     # the same wherever the build directory lies.
-    proc = subprocess.run(["romprog"] + args, executable=romprog, env=env,
-                          input=step.get("stdin", "").encode("latin-1"),
-                          stdout=subprocess.PIPE, stderr=subprocess.PIPE, cwd=work, timeout=120)
-    return proc.stdout.decode("latin-1"), proc.stderr.decode("latin-1"), proc.returncode
+    proc = subprocess.Popen(["romprog"] + args, **popen)
+    for f in to_close:
+        f.close() if hasattr(f, "close") else os.close(f)
+    try:
+        if during is None:
+            out, err = proc.communicate(stdin_bytes, timeout=timeout)
+        else:
+            out, err = act_during_programming(proc, stdin_bytes, during, timeout)
+    except subprocess.TimeoutExpired:
+        proc.kill()
+        proc.communicate()
+        return None, "(timed out after %d s)\n" % timeout, None
+    captured = mode in ("pipe", "one_log")
+    return (out.decode("latin-1") if captured else None,
+            (err or b"").decode("latin-1"), proc.returncode)
+
+
+def act_during_programming(proc, stdin_bytes, during, timeout):
+    """Answers, waits until the first prompt has been shown and answered,
+    then, while the (slow) programming call runs, sends a signal or closes
+    the reading end of standard output."""
+    proc.stdin.write(stdin_bytes)
+    proc.stdin.close()
+    out = bytearray()
+    err = bytearray()
+    seen_prompt = threading.Event()
+
+    def pump(stream, sink, watch):
+        while True:
+            chunk = os.read(stream.fileno(), 4096)
+            if not chunk:
+                break
+            sink.extend(chunk)
+            if watch and PROMPT in sink:
+                seen_prompt.set()
+                if during.get("close_stdout"):
+                    break
+
+    readers = [threading.Thread(target=pump, args=(proc.stdout, out, True))]
+    if proc.stderr is not None:
+        readers.append(threading.Thread(target=pump, args=(proc.stderr, err, False)))
+    for t in readers:
+        t.start()
+    if not seen_prompt.wait(timeout):
+        raise subprocess.TimeoutExpired(proc.args, timeout)
+    # The answer is already waiting: programming starts at once and lasts as
+    # long as the rack's delay.
+    time.sleep(during.get("after_ms", 400) / 1000.0)
+    if during.get("close_stdout"):
+        readers[0].join()
+        proc.stdout.close()
+    if "signal" in during:
+        proc.send_signal(getattr(signal, during["signal"]))
+    proc.wait(timeout)
+    for t in readers[1:] if during.get("close_stdout") else readers:
+        t.join()
+    if during.get("close_stdout"):
+        # What arrived with the prompt in the same read is cut off: only the
+        # output up to the first prompt is certain to have been read.
+        del out[out.index(PROMPT) + len(PROMPT):]
+    else:
+        proc.stdout.close()
+    if proc.stderr is not None:
+        proc.stderr.close()
+    return bytes(out), bytes(err)
 
 
 def check_case(case, opts, work, images, vxipnp):
@@ -94,18 +205,19 @@ def check_case(case, opts, work, images, vxipnp):
         stem = name if "steps" not in case else "%s.%d" % (name, n)
         out, err, status = run_step(opts.romprog, step, env, work, images, vxipnp)
         expected_status = step["status"] & 0xFF
+        streams = [(".stderr", err)] if out is None else [(".stdout", out), (".stderr", err)]
         if opts.write_expected:
-            for suffix, text in ((".stdout", out), (".stderr", err)):
+            for suffix, text in streams:
                 with open(os.path.join(opts.suite, "expected", stem + suffix), "wb") as f:
                     f.write(text.replace(images, "{images}").replace(vxipnp, "{vxipnp}")
                             .encode("latin-1"))
-        for suffix, actual in ((".stdout", out), (".stderr", err)):
+        for suffix, actual in streams:
             path = os.path.join(opts.suite, "expected", stem + suffix)
             expected = substitute(read_expected(path), images, vxipnp)
             if actual != expected:
                 failures.append(show_difference(stem + suffix, expected, actual))
         if status != expected_status:
-            failures.append("%s: exit status %d, expected %d\n" % (stem, status, expected_status))
+            failures.append("%s: exit status %s, expected %d\n" % (stem, status, expected_status))
     return failures
 
 
