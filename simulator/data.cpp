@@ -77,20 +77,126 @@ std::vector<double> spectrum(const InputState &in, double window, const std::vec
 
 bool pow2(int64_t n) { return n > 0 && (n & (n - 1)) == 0; }
 
+bool spectrum_blocksize(int64_t n) {
+  return pow2(n) && n >= k::FFT_BLOCKSIZE_MIN && n <= k::FFT_BLOCKSIZE_MAX;
+}
+
 enum class Out { F64, I16, I32, F32 };
+
+// Writes n values (volts at the input) into the caller's array from
+// position `at`, in its class: engineering units (x AmpScale) for the real
+// classes, counts of the full scale for the integer ones.
+void put_values(Out out, void *data, int64_t at, const double *v, int64_t n, double amp, double full) {
+  switch (out) {
+    case Out::F64: {
+      double *d = static_cast<double *>(data) + at;
+      for (int64_t i = 0; i < n; ++i) d[i] = v[i] * amp;
+      break;
+    }
+    case Out::F32: {
+      float *d = static_cast<float *>(data) + at;
+      for (int64_t i = 0; i < n; ++i) d[i] = static_cast<float>(v[i] * amp);
+      break;
+    }
+    case Out::I16: {
+      int16_t *d = static_cast<int16_t *>(data) + at;
+      for (int64_t i = 0; i < n; ++i)
+        d[i] = static_cast<int16_t>(std::max(-32768.0, std::min(32767.0, std::round(v[i] / full * 32767.0))));
+      break;
+    }
+    case Out::I32: {
+      int32_t *d = static_cast<int32_t *>(data) + at;
+      for (int64_t i = 0; i < n; ++i)
+        d[i] = static_cast<int32_t>(
+            std::max(-2147483648.0, std::min(2147483647.0, std::round(v[i] / full * 2147483647.0))));
+      break;
+    }
+  }
+}
+
+double peak_of(const double *v, int64_t n) {
+  double peak = 0;
+  for (int64_t i = 0; i < n; ++i) peak = std::max(peak, std::fabs(v[i]));
+  return peak;
+}
+
+// Folds the spectrum of a new block into the input's module average and
+// sets what the input offers as frequency data.
+//   AVG_NONE  the block's own spectrum.
+//   AVG_LIN   mean of the line magnitudes over AvgNumber blocks.
+//   AVG_RMS   root of the mean square of the line magnitudes over AvgNumber blocks.
+//   AVG_PEAK  each line's largest magnitude over AvgNumber blocks.
+//   AVG_EXPO  exponential mean: each block moves it by 1/AvgWeight of the
+//             difference (by 1/k for the k-th block while k < AvgWeight).
+// A finished average (AvgNumber blocks in) is offered until the next block
+// begins a new one. The offered spectrum follows the average every
+// AvgUpdate blocks, and always when an average finishes.
+void fold_average(const Module &m, int input, InputReading &r, const std::vector<double> &lines) {
+  const ChanType type = ChanType::Input;
+  double mode = pval(m, P::AvgMode, type, input);
+  double number = pval(m, P::AvgNumber, type, input);
+  int64_t update = std::max<int64_t>(1, static_cast<int64_t>(pval(m, P::AvgUpdate, type, input)));
+  double weight = pval(m, P::AvgWeight, type, input);
+  if (mode == k::AVG_NONE) {
+    r.spectrum = lines;
+    r.average_complete = false;
+    r.averaged = 0;
+    return;
+  }
+  if (r.finished || r.avg_mode != mode || r.avg_number != number || r.average.size() != lines.size()) {
+    r.average.assign(lines.size(), 0.0);
+    r.averaged = 0;
+    r.finished = false;
+    r.avg_mode = mode;
+    r.avg_number = number;
+  }
+  ++r.averaged;
+  const double count = static_cast<double>(r.averaged);
+  std::vector<double> &acc = r.average;
+  for (size_t i = 0; i < lines.size(); ++i) {
+    double x = lines[i];
+    if (mode == k::AVG_LIN) acc[i] += x;
+    else if (mode == k::AVG_RMS) acc[i] += x * x;
+    else if (mode == k::AVG_PEAK) acc[i] = std::max(acc[i], x);
+    else acc[i] += (x - acc[i]) / std::min(count, weight);  // AVG_EXPO
+  }
+  r.finished = mode != k::AVG_EXPO && count >= number;
+  if (r.averaged % update != 0 && !r.finished && !r.spectrum.empty()) return;
+  r.spectrum.resize(acc.size());
+  for (size_t i = 0; i < acc.size(); ++i) {
+    if (mode == k::AVG_LIN) r.spectrum[i] = acc[i] / count;
+    else if (mode == k::AVG_RMS) r.spectrum[i] = std::sqrt(acc[i] / count);
+    else r.spectrum[i] = acc[i];
+  }
+  r.average_complete = r.finished;
+}
+
+// Measures the input's current block as a module that computes spectra
+// does: the time data are kept and the spectrum folded into the average.
+void make_spectrum(const Measurement &M, const ChanRef &ref, InputReading &r) {
+  const Module &m = *ref.mod;
+  const InputState &in = m.inputs[static_cast<size_t>(ref.index)];
+  r.samples.resize(static_cast<size_t>(M.blocksize));
+  block_samples(m, ref.index, M.blocks[static_cast<size_t>(r.block)].start, M.blocksize, M.fs, r.samples.data());
+  r.peak = peak_of(r.samples.data(), M.blocksize);
+  fold_average(m, ref.index, r, spectrum(in, pval(m, P::Window, ChanType::Input, ref.index), r.samples));
+  r.spectrum_made = true;
+}
 
 struct ChannelBlock {
   ChanRef ref;
-  int index;  // in the measurement
+  int index;      // in the measurement
+  bool advance;   // the read takes the input's next block
 };
 
-void update_trailer(Session &s, int64_t b, bool overload, bool underrange) {
+void update_trailer(Session &s, int64_t b, bool overload, bool underrange, bool average_complete) {
   Measurement &M = *s.meas;
   M.last_block_read = b;
   int32_t info = ki(k::TRAILER_INFO_SETTLED);
   if (overload) info |= ki(k::TRAILER_INFO_OVERLOAD);
   if (!underrange) info |= ki(k::TRAILER_INFO_NOT_UNDERRANGE);
   if (M.blocks[static_cast<size_t>(b)].triggered) info |= ki(k::TRAILER_INFO_TRIGGER);
+  if (average_complete) info |= ki(k::TRAILER_INFO_STOP);
   long dec = std::lround(pmod(*M.timing, P::ClockFreq) / 2.56 / M.span);
   if (dec % 5 == 0) {
     info |= ki(k::TRAILER_INFO_DEC_5);
@@ -131,10 +237,13 @@ qda_status_t read_data(Cmd cmd, qda_session_t session, int32_t id, int32_t dataT
   std::vector<ChanRef> refs;
   qda_status_t st = resolve_ids(*s, id, &refs);
   if (st) return st;
+  const unsigned type_bit = 1u << dataType;
   std::vector<ChannelBlock> blocks;
   for (const ChanRef &r : refs) {
     int i = r.type == ChanType::Input ? measured_index(*s, r) : -1;
-    if (i >= 0) blocks.push_back({r, i});
+    if (i < 0) continue;
+    const InputReading &reading = M.reading[static_cast<size_t>(i)];
+    blocks.push_back({r, i, reading.block < 0 || (reading.delivered & type_bit) != 0});
   }
   if (blocks.empty())
     return fail(kErrNoChannels, "%s: id %d names no active input of the measurement", cn, id);
@@ -143,11 +252,12 @@ qda_status_t read_data(Cmd cmd, qda_session_t session, int32_t id, int32_t dataT
       return fail(kErrDataTypeDisabled, "%s: data type %d is not enabled on channel %d", cn,
                   dataType, cb.ref.id);
   }
-  if (dataType == ki(k::FREQ_DATA) &&
-      (!pow2(M.blocksize) || M.blocksize < k::FFT_BLOCKSIZE_MIN || M.blocksize > k::FFT_BLOCKSIZE_MAX))
+  const bool freq = dataType == ki(k::FREQ_DATA);
+  if (freq && !spectrum_blocksize(M.blocksize))
     return fail(kErrOutOfRange, "%s: spectra need a power-of-two blocksize of 64..8192, not %lld", cn,
                 static_cast<long long>(M.blocksize));
   for (const ChannelBlock &cb : blocks) {
+    if (!cb.advance) continue;
     Avail a = acquire(*s, M.next_block[static_cast<size_t>(cb.index)]);
     if (a == Avail::Never) return fail(kErrMeasState, "%s: the measurement has ended", cn);
     if (a == Avail::Later) {
@@ -158,68 +268,86 @@ qda_status_t read_data(Cmd cmd, qda_session_t session, int32_t id, int32_t dataT
   // Every channel's block, written channel after channel. Only what fits
   // the count is kept: the rest of a time block is streamed through for its
   // peak (overload, under-range) and dropped, so a read's memory follows
-  // its count, not the blocksize.
+  // its count, not the blocksize. Time data are made piece by piece across
+  // the channels, so that a source seen by several inputs is computed once.
+  struct Stream {
+    InputSignal signal;
+    size_t channel;  // in blocks
+    int64_t start, at, keep;
+    double amp, full;
+  };
+  std::vector<Stream> streams;
+  std::vector<double> peaks(blocks.size(), 0.0);
+  SourceBank bank;
   int64_t written = 0, total = 0;
-  bool overload = false, underrange = false;
+  bool average_complete = false;
   int64_t last_b = 0;
-  const bool freq = dataType == ki(k::FREQ_DATA);
-  for (ChannelBlock &cb : blocks) {
-    int64_t b = M.next_block[static_cast<size_t>(cb.index)]++;
-    last_b = std::max(last_b, b);
+  for (size_t c = 0; c < blocks.size(); ++c) {
+    const ChannelBlock &cb = blocks[c];
+    const size_t i = static_cast<size_t>(cb.index);
+    InputReading &reading = M.reading[i];
     const Module &m = *cb.ref.mod;
-    InputState &in = cb.ref.mod->inputs[static_cast<size_t>(cb.ref.index)];
-    const int64_t start = M.blocks[static_cast<size_t>(b)].start;
-    double full = range_volts(pval(m, P::Range, ChanType::Input, cb.ref.index));
-    double amp = pval(m, P::AmpScale, ChanType::Input, cb.ref.index);
-    auto put = [&](double v) {
-      switch (out) {
-        case Out::F64: static_cast<double *>(data)[written] = v * amp; break;
-        case Out::F32: static_cast<float *>(data)[written] = static_cast<float>(v * amp); break;
-        case Out::I16:
-          static_cast<int16_t *>(data)[written] =
-              static_cast<int16_t>(std::max(-32768.0, std::min(32767.0, std::round(v / full * 32767.0))));
-          break;
-        case Out::I32:
-          static_cast<int32_t *>(data)[written] = static_cast<int32_t>(
-              std::max(-2147483648.0, std::min(2147483647.0, std::round(v / full * 2147483647.0))));
-          break;
-      }
-      ++written;
-    };
-    double peak = 0;
-    if (freq) {
-      // Spectra need the whole block (at most FFT_BLOCKSIZE_MAX samples).
-      std::vector<double> x(static_cast<size_t>(M.blocksize));
-      block_samples(m, cb.ref.index, start, M.blocksize, M.fs, x.data());
-      for (double v : x) peak = std::max(peak, std::fabs(v));
-      std::vector<double> lines = spectrum(in, pval(m, P::Window, ChanType::Input, cb.ref.index), x);
-      for (double v : lines) {
-        if (written >= count) break;
-        put(v);
-      }
-      total += static_cast<int64_t>(lines.size());
-    } else {
-      constexpr int64_t kChunk = 4096;
-      double chunk[kChunk];
-      for (int64_t off = 0; off < M.blocksize; off += kChunk) {
-        int64_t n = std::min(kChunk, M.blocksize - off);
-        block_samples(m, cb.ref.index, start + off, n, M.fs, chunk);
-        for (int64_t i = 0; i < n; ++i) {
-          peak = std::max(peak, std::fabs(chunk[i]));
-          if (written < count) put(chunk[i]);
-        }
-      }
-      total += M.blocksize;
+    const InputState &in = m.inputs[static_cast<size_t>(cb.ref.index)];
+    if (cb.advance) {
+      reading.block = M.next_block[i]++;
+      reading.delivered = 0;
+      reading.spectrum_made = false;
+      reading.samples.clear();
+      // An input whose frequency data are on has every block measured into
+      // its spectrum (and its average), whichever data a read takes.
+      if ((in.enables & (1 << ki(k::FREQ_DATA))) && spectrum_blocksize(M.blocksize))
+        make_spectrum(M, cb.ref, reading);
     }
-    in.overload = peak >= full;
-    in.underrange = peak < 0.5 * full;
+    if (freq && !reading.spectrum_made) make_spectrum(M, cb.ref, reading);
+    reading.delivered |= type_bit;
+    last_b = std::max(last_b, reading.block);
+    const double full = range_volts(pval(m, P::Range, ChanType::Input, cb.ref.index));
+    const double amp = pval(m, P::AmpScale, ChanType::Input, cb.ref.index);
+    const std::vector<double> *kept = freq ? &reading.spectrum : reading.samples.empty() ? nullptr : &reading.samples;
+    const int64_t size = kept ? static_cast<int64_t>(kept->size()) : M.blocksize;
+    const int64_t keep = std::min(size, count - written);
+    if (kept) {
+      put_values(out, data, written, kept->data(), keep, amp, full);
+      peaks[c] = reading.peak;
+      if (freq) average_complete = average_complete || reading.average_complete;
+    } else {
+      streams.push_back({InputSignal(m, cb.ref.index, M.fs, &bank), c,
+                         M.blocks[static_cast<size_t>(reading.block)].start, written, keep, amp, full});
+    }
+    written += keep;
+    total += size;
+  }
+  constexpr int64_t kChunk = 2048;
+  double chunk[kChunk];
+  for (int64_t off = 0; off < M.blocksize && !streams.empty(); off += kChunk) {
+    int64_t n = std::min(kChunk, M.blocksize - off);
+    for (Stream &st : streams) {
+      int64_t keep = std::min(n, st.keep - off);
+      double peak;
+      if (out == Out::F64 && keep == n) {
+        // Straight into the caller's doubles, in engineering units.
+        peak = st.signal.clipped(st.start + off, n, static_cast<double *>(data) + st.at + off, st.amp);
+      } else {
+        peak = st.signal.clipped(st.start + off, n, chunk);
+        if (keep > 0) put_values(out, data, st.at + off, chunk, keep, st.amp, st.full);
+      }
+      peaks[st.channel] = std::max(peaks[st.channel], peak);
+    }
+  }
+  bool overload = false, underrange = false;
+  for (size_t c = 0; c < blocks.size(); ++c) {
+    const ChanRef &ref = blocks[c].ref;
+    InputState &in = ref.mod->inputs[static_cast<size_t>(ref.index)];
+    double full = range_volts(pval(*ref.mod, P::Range, ChanType::Input, ref.index));
+    in.overload = peaks[c] >= full;
+    in.underrange = peaks[c] < 0.5 * full;
     in.latched = in.latched || in.overload;
     overload = overload || in.overload;
     underrange = underrange || in.underrange;
   }
   if (written < total) add_warning(M, ki(k::LOST_DATA_SHIFTED_OUT_FIFO));
   *actualCount = static_cast<int32_t>(written);
-  update_trailer(*s, last_b, overload, underrange);
+  update_trailer(*s, last_b, overload, underrange, average_complete);
   return kOk;
 }
 

@@ -43,43 +43,52 @@ int64_t search_trigger(Session &s, int64_t from, double *corr) {
       best_corr = edge * M.fs - at;
       continue;
     }
-    double fsv = range_volts(pval(*r.mod, P::Range, r.type, r.index));
+    InputSignal signal(*r.mod, r.index, M.fs);
+    double fsv = signal.full_scale();
     double upper = pval(*r.mod, P::TriggerLevelUpper, r.type, r.index) * fsv;
     double lower = pval(*r.mod, P::TriggerLevelLower, r.type, r.index) * fsv;
     bool pos = pval(*r.mod, P::TriggerSlope, r.type, r.index) == k::TRIGGER_SLOPE_POS;
     bool bound = pval(*r.mod, P::TriggerMode, r.type, r.index) == k::TRIGGER_MODE_BOUND;
-    double prev = input_signal(*r.mod, r.index, from - 1, M.fs);
+    double prev = signal.at(from - 1);
     bool ready = bound ? (prev >= lower && prev <= upper) : (pos ? prev < lower : prev > upper);
     if (!bound && lower == upper) ready = pos ? prev < upper : prev > lower;
-    for (int64_t n = from; n < limit; ++n) {
-      double x = input_signal(*r.mod, r.index, n, M.fs);
-      double level = 0;
-      bool fire = false;
-      if (bound) {
-        if (ready && (x > upper || x < lower)) {
-          fire = true;
-          level = x > upper ? upper : lower;
+    constexpr int64_t kPiece = 4096;
+    double piece[kPiece];
+    bool fired = false;
+    for (int64_t at = from; at < limit && !fired; at += kPiece) {
+      int64_t len = std::min(kPiece, limit - at);
+      signal.samples(at, len, piece);
+      for (int64_t i = 0; i < len; ++i) {
+        double x = piece[i];
+        double level = 0;
+        bool fire = false;
+        if (bound) {
+          if (ready && (x > upper || x < lower)) {
+            fire = true;
+            level = x > upper ? upper : lower;
+          }
+          ready = ready || (x >= lower && x <= upper);
+        } else if (pos) {
+          if (ready && x >= upper) {
+            fire = true;
+            level = upper;
+          }
+          if (x < lower || (lower == upper && x < upper)) ready = true;
+        } else {
+          if (ready && x <= lower) {
+            fire = true;
+            level = lower;
+          }
+          if (x > upper || (lower == upper && x > lower)) ready = true;
         }
-        ready = ready || (x >= lower && x <= upper);
-      } else if (pos) {
-        if (ready && x >= upper) {
-          fire = true;
-          level = upper;
+        if (fire) {
+          best = at + i;
+          best_corr = x != prev ? (level - prev) / (x - prev) - 1.0 : 0.0;
+          fired = true;
+          break;
         }
-        if (x < lower || (lower == upper && x < upper)) ready = true;
-      } else {
-        if (ready && x <= lower) {
-          fire = true;
-          level = lower;
-        }
-        if (x > upper || (lower == upper && x > lower)) ready = true;
+        prev = x;
       }
-      if (fire) {
-        best = n;
-        best_corr = x != prev ? (level - prev) / (x - prev) - 1.0 : 0.0;
-        break;
-      }
-      prev = x;
     }
   }
   *corr = best_corr;
@@ -132,6 +141,7 @@ qda_status_t init_measure(Session &s, int32_t id) {
   if (pmod(*M->timing, P::DataMode) == k::DATA_MODE_OVERLAP_FREERUN) overlap = 0;
   M->step = std::max<int64_t>(1, std::llround(static_cast<double>(M->blocksize) * (100.0 - overlap) / 100.0));
   M->next_block.assign(M->inputs.size(), 0);
+  M->reading.assign(M->inputs.size(), InputReading{});
   M->state = manual_arm(*M) ? kIdle : kArmed;
   for (const ChanRef &r : M->inputs) {
     InputState &in = r.mod->inputs[static_cast<size_t>(r.index)];
@@ -211,14 +221,6 @@ Avail acquire(Session &s, int64_t b) {
       M.state = kIdle;  // this arm's blocks are all taken; armMeasure again
   }
   return Avail::Yes;
-}
-
-void block_samples(const Module &m, int input, int64_t start, int64_t n, double fs, double *out) {
-  double full = range_volts(pval(m, P::Range, ChanType::Input, input));
-  for (int64_t i = 0; i < n; ++i) {
-    double v = input_signal(m, input, start + i, fs);
-    out[i] = std::max(-full, std::min(full, v));
-  }
 }
 
 // ---- actions ---------------------------------------------------------------------------
@@ -494,7 +496,14 @@ qda_status_t meas_auto_range(Session &s, int32_t id, double seconds) {
     double fs = 2.56 * pmod(*r.mod, P::Span);
     int64_t n = std::min<int64_t>(std::llround(seconds * fs), 1 << 20);
     double peak = 0;
-    for (int64_t i = 0; i < n; ++i) peak = std::max(peak, std::fabs(input_signal(*r.mod, r.index, i, fs)));
+    InputSignal signal(*r.mod, r.index, fs);
+    constexpr int64_t kPiece = 4096;
+    double piece[kPiece];
+    for (int64_t at = 0; at < n; at += kPiece) {
+      int64_t len = std::min(kPiece, n - at);
+      signal.samples(at, len, piece);
+      for (int64_t i = 0; i < len; ++i) peak = std::max(peak, std::fabs(piece[i]));
+    }
     // Smallest range that holds the peak with 1 dB to spare.
     double want = 20.0 * std::log10(std::max(peak, 1e-12)) + 1.0;
     double range = d.min + std::ceil(std::max(0.0, want - d.min) / d.step - 1e-9) * d.step;

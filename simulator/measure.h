@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "session.h"
+#include "signals.h"
 
 namespace sim {
 
@@ -15,6 +16,24 @@ struct BlockInfo {
   int64_t start = 0;       // first sample, counted from initMeasure
   double trig_corr = 0.0;  // trigger position within the first sample
   bool triggered = false;
+};
+
+// What a measured input offers of its current block: its time data and
+// its frequency data stay readable, one read each, until a read of a type
+// already delivered takes the next block.
+struct InputReading {
+  int64_t block = -1;             // the current block, -1 before the first
+  unsigned delivered = 0;         // bit t: data type t of it was read
+  std::vector<double> samples;    // its time data, kept once its spectrum is made
+  std::vector<double> spectrum;   // the frequency data it offers (averaged)
+  bool spectrum_made = false;
+  bool average_complete = false;  // the spectrum offered is a finished average
+  double peak = 0;                // of the kept time data
+  // Module averaging of the spectra, block after block.
+  std::vector<double> average;    // running sum, sum of squares, maximum or mean
+  int64_t averaged = 0;           // blocks in the current average
+  bool finished = false;          // the current average reached AvgNumber
+  double avg_mode = 0, avg_number = 0;  // the settings the average was begun with
 };
 
 struct Measurement {
@@ -29,6 +48,7 @@ struct Measurement {
   int64_t step = 1024;          // samples from one block start to the next
   std::vector<BlockInfo> blocks;      // acquired blocks
   std::vector<int64_t> next_block;    // per measured input: next block to read
+  std::vector<InputReading> reading;  // per measured input: its current block
   int64_t pending_triggers = 0;       // software triggers not yet used
   int64_t arms = 0;                   // arms given (manual arm)
   int64_t triggers_this_arm = 0;
@@ -59,13 +79,6 @@ qda_status_t meas_get_real(Session &s, Cmd cmd, int32_t id, double *value);
 qda_status_t meas_auto_range(Session &s, int32_t id, double seconds);
 qda_status_t meas_current_value(Session &s, int32_t id, int32_t selector, double *value);
 
-double source_amplitude(const Module &m, int source);  // peak volts
-// The source output stage holds 10 V peak; above it an active source
-// reports an overload and shuts its output down (it drives 0 V).
-bool source_shut_down(const Module &m, int source);
-bool source_is_sine(const Module &m, int source);
-bool source_is_arb(const Module &m, int source);
-
 // Measurement internals shared by the data families.
 enum class Avail { Yes, Later, Never };
 // Whether block b can be delivered, acquiring it (and the ones before it)
@@ -74,17 +87,8 @@ Avail acquire(Session &s, int64_t b);
 bool measuring(const Session &s);
 // Index in s.meas->inputs of the measured input, or -1.
 int measured_index(const Session &s, const ChanRef &r);
-// Time data of a measured input for the block starting at `start`, volts
-// at the input (clipped at full scale) before AmpScale.
-void block_samples(const Module &m, int input, int64_t start, int64_t n, double fs, double *out);
 double tach_clock();
 double tach_rpm(const Module &m, int tach);
-
-// The signal an input channel sees at sample n of a measurement at rate fs
-// (volts at the connector, before range clipping).
-double input_signal(const Module &m, int input, int64_t n, double fs);
-// The output of a source channel at time t = n / fs (volts).
-double source_signal(const Module &m, int source, int64_t n, double fs);
 
 }  // namespace sim
 

@@ -1,0 +1,361 @@
+// Signal model: what each source channel generates and what each input sees
+// through the loopback. Settings are resolved once per read (SourceSignal,
+// InputSignal); the per-sample work is a table rotation for tones and one
+// hashed counter per noise sample.
+#include "signals.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+
+#include "constants.h"
+#include "params.h"
+
+namespace sim {
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+constexpr int kToneStretch = 256;  // samples between exact phase evaluations
+
+uint64_t mix(uint64_t x) {  // splitmix64 finaliser
+  x += 0x9E3779B97F4A7C15ull;
+  x = (x ^ (x >> 30)) * 0xBF58476D1CE4E5B9ull;
+  x = (x ^ (x >> 27)) * 0x94D049BB133111EBull;
+  return x ^ (x >> 31);
+}
+
+uint64_t stream_key(uint64_t a, uint64_t b, uint64_t c) { return mix(mix(mix(a) ^ b) ^ c); }
+
+// Inverse of the standard normal distribution for a probability p in
+// (0, 0.5]: a rational first guess refined by Newton steps on erfc.
+double lower_normal_quantile(double p) {
+  double t = std::sqrt(-2.0 * std::log(p));
+  double x = -(t - (2.515517 + 0.802853 * t + 0.010328 * t * t) /
+                       (1.0 + 1.432788 * t + 0.189269 * t * t + 0.001308 * t * t * t));
+  for (int i = 0; i < 3; ++i) {
+    double cdf = 0.5 * std::erfc(-x / std::sqrt(2.0));
+    double pdf = std::exp(-0.5 * x * x) / std::sqrt(2.0 * kPi);
+    if (!(pdf > 0)) break;
+    x -= (cdf - p) / pdf;
+  }
+  return x;
+}
+
+constexpr int kNormalBins = 4096;
+
+struct NormalTable {
+  double q[kNormalBins + 1];  // q[i]: the quantile of i / kNormalBins
+  NormalTable() {
+    q[0] = q[kNormalBins] = 0;  // never read: the outer bins are computed
+    for (int i = 1; i <= kNormalBins / 2; ++i) {
+      q[i] = lower_normal_quantile(static_cast<double>(i) / kNormalBins);
+      q[kNormalBins - i] = -q[i];
+    }
+  }
+};
+
+// Built when the library loads, so that the per-sample path needs no
+// first-use check.
+const NormalTable g_normal_table;
+
+// The outermost bins: the exact quantile, from 53 fresh random bits.
+[[gnu::noinline]] double normal_tail(unsigned bin, uint64_t fresh) {
+  double frac = (static_cast<double>(fresh >> 11) + 0.5) * 0x1p-53;  // never 0 or 1
+  if (bin == 0) return lower_normal_quantile(frac / kNormalBins);
+  return -lower_normal_quantile((1.0 - frac) / kNormalBins);
+}
+
+inline uint64_t counter_bits(uint64_t key, int64_t n) {
+  return mix(key + static_cast<uint64_t>(n) * 0xD1B54A32D192ED03ull);
+}
+
+// A standard normal value from one 32-bit half of 64 random bits: the top
+// 12 bits choose a bin of the table, the other 20 place the value in it.
+inline double normal_from_half(uint64_t bits, unsigned half) {
+  uint32_t word = static_cast<uint32_t>(bits >> (32 * half));
+  unsigned bin = word >> 20;
+  double frac = (static_cast<double>(static_cast<int32_t>(word & 0xFFFFFu)) + 0.5) * 0x1p-20;
+  if (__builtin_expect(bin - 1u < static_cast<unsigned>(kNormalBins - 2), 1)) {
+    const double *q = g_normal_table.q + bin;
+    return q[0] + (q[1] - q[0]) * frac;
+  }
+  return normal_tail(bin, mix(bits ^ (0xA5A5A5A5ull + half)));
+}
+
+// Noise sample n of the stream `key`: samples 2m and 2m + 1 share one
+// hashed counter value, a half each.
+inline double noise_at(uint64_t key, int64_t n) {
+  return normal_from_half(counter_bits(key, n >> 1), static_cast<unsigned>(n & 1));
+}
+
+bool is_burst(int mode) {
+  switch (mode) {
+    case ki(k::SOURCE_MODE_BSINE): case ki(k::SOURCE_MODE_BRAND): case ki(k::SOURCE_MODE_BRANDZ):
+    case ki(k::SOURCE_MODE_BPRAND): case ki(k::SOURCE_MODE_BPRANDZ): case ki(k::SOURCE_MODE_BARB):
+    case ki(k::SOURCE_MODE_BARB_ROFF): case ki(k::SOURCE_MODE_BUSR): case ki(k::SOURCE_MODE_BDNLD):
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool is_random(int mode) {
+  switch (mode) {
+    case ki(k::SOURCE_MODE_RAND): case ki(k::SOURCE_MODE_BRAND):
+    case ki(k::SOURCE_MODE_RANDZ): case ki(k::SOURCE_MODE_BRANDZ):
+    case ki(k::SOURCE_MODE_PRAND): case ki(k::SOURCE_MODE_BPRAND):
+    case ki(k::SOURCE_MODE_PRANDZ): case ki(k::SOURCE_MODE_BPRANDZ):
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool is_periodic_random(int mode) {
+  return mode == ki(k::SOURCE_MODE_PRAND) || mode == ki(k::SOURCE_MODE_BPRAND) ||
+         mode == ki(k::SOURCE_MODE_PRANDZ) || mode == ki(k::SOURCE_MODE_BPRANDZ);
+}
+
+int64_t floor_mod(int64_t n, int64_t m) { return ((n % m) + m) % m; }
+
+}  // namespace
+
+double noise_sample(uint64_t key, int64_t n) { return noise_at(key, n); }
+
+double source_amplitude(const Module &m, int source) {
+  return range_volts(pval(m, P::Range, ChanType::Source, source)) * pval(m, P::AmpScale, ChanType::Source, source);
+}
+
+bool source_shut_down(const Module &m, int source) {
+  return pval(m, P::Active, ChanType::Source, source) == k::CHANNEL_ON && source_amplitude(m, source) > 10.0;
+}
+
+bool source_is_sine(const Module &m, int source) {
+  int mode = static_cast<int>(pval(m, P::SourceMode, ChanType::Source, source));
+  return mode == ki(k::SOURCE_MODE_SINE) || mode == ki(k::SOURCE_MODE_BSINE) ||
+         mode == ki(k::SOURCE_MODE_MSINE);
+}
+
+bool source_is_arb(const Module &m, int source) {
+  int mode = static_cast<int>(pval(m, P::SourceMode, ChanType::Source, source));
+  return mode == ki(k::SOURCE_MODE_ARB) || mode == ki(k::SOURCE_MODE_BARB) ||
+         mode == ki(k::SOURCE_MODE_ARB_ROFF) || mode == ki(k::SOURCE_MODE_BARB_ROFF) ||
+         mode == ki(k::SOURCE_MODE_USR) || mode == ki(k::SOURCE_MODE_BUSR);
+}
+
+// ---- tones ------------------------------------------------------------------------------
+
+Tone::Tone(double amplitude_, double cycles_per_sample_, double phase_)
+    : amplitude(amplitude_), cycles_per_sample(cycles_per_sample_), phase(phase_),
+      cos_step(kToneStretch), sin_step(kToneStretch) {
+  for (int k = 0; k < kToneStretch; ++k) {
+    double c = cycles_per_sample * k;
+    c -= std::floor(c);
+    cos_step[static_cast<size_t>(k)] = std::cos(2.0 * kPi * c);
+    sin_step[static_cast<size_t>(k)] = std::sin(2.0 * kPi * c);
+  }
+}
+
+void Tone::add(int64_t start, int64_t n, double *out) const {
+  int64_t i = 0;
+  while (i < n) {
+    int64_t pos = start + i;
+    int64_t offset = floor_mod(pos, kToneStretch);
+    int64_t stretch = pos - offset;
+    int64_t len = std::min<int64_t>(kToneStretch - offset, n - i);
+    // sin(phase(stretch) + step(k)) by the angle-sum rule.
+    double cycles = cycles_per_sample * static_cast<double>(stretch);
+    cycles -= std::floor(cycles);
+    double angle = 2.0 * kPi * cycles + phase;
+    double s = amplitude * std::sin(angle), c = amplitude * std::cos(angle);
+    const double *cw = cos_step.data() + offset, *sw = sin_step.data() + offset;
+    double *o = out + i;
+    for (int64_t j = 0; j < len; ++j) o[j] += s * cw[j] + c * sw[j];
+    i += len;
+  }
+}
+
+// ---- sources ----------------------------------------------------------------------------
+
+SourceSignal::SourceSignal(const Module &m, int source, double fs) {
+  const ChanType type = ChanType::Source;
+  if (pval(m, P::Active, type, source) != k::CHANNEL_ON) return;
+  double output = pval(m, P::SourceOutput, type, source);
+  if (output == k::SOURCE_OUTPUT_GROUNDED || output == k::SOURCE_OUTPUT_OPEN) return;
+  if (source_shut_down(m, source)) return;
+  int mode = static_cast<int>(pval(m, P::SourceMode, type, source));
+  amplitude_ = source_amplitude(m, source);
+  if (is_burst(mode)) {
+    // Bursts repeat every source block (SourceBlocksize samples at 2.56 x
+    // SourceSpan) and are on for DutyCycle of it.
+    double period_s = pval(m, P::SourceBlocksize, type, source) / (2.56 * pval(m, P::SourceSpan, type, source));
+    burst_ = true;
+    burst_period_ = period_s * fs;
+    burst_on_ = pval(m, P::DutyCycle, type, source) * burst_period_;
+  }
+  double freq = pval(m, P::SineFreq, type, source);
+  double phase = pval(m, P::SinePhase, type, source) * kPi / 180.0;
+  if (mode == ki(k::SOURCE_MODE_SINE) || mode == ki(k::SOURCE_MODE_BSINE)) {
+    wave_ = Wave::Tones;
+    tones_.emplace_back(amplitude_, freq / fs, phase);
+  } else if (mode == ki(k::SOURCE_MODE_MSINE)) {
+    // Three tones at f, 2f and 3f, a third of the amplitude each.
+    wave_ = Wave::Tones;
+    for (int h = 1; h <= 3; ++h) tones_.emplace_back(amplitude_ / 3.0, h * freq / fs, h * phase);
+  } else if (is_random(mode)) {
+    // Gaussian noise, RMS a quarter of the amplitude, clipped at the
+    // amplitude. Periodic random repeats every source block.
+    wave_ = Wave::Noise;
+    noise_key_ = stream_key(static_cast<uint64_t>(pval(m, P::SourceSeed, type, source)),
+                            static_cast<uint64_t>(m.cfg.la), 0x5000u + static_cast<uint64_t>(source));
+    if (is_periodic_random(mode)) noise_period_ = static_cast<int64_t>(pval(m, P::SourceBlocksize, type, source));
+  } else if (source_is_arb(m, source)) {
+    const std::vector<int32_t> &buffer = m.sources[static_cast<size_t>(source)].buffer;
+    if (!buffer.empty()) {
+      wave_ = Wave::Arbitrary;
+      buffer_ = &buffer;
+    }
+  }
+  // Download and clear modes produce no output.
+}
+
+bool SourceSignal::burst_on(int64_t n) const {
+  double pos = std::fmod(static_cast<double>(n), burst_period_);
+  if (pos < 0) pos += burst_period_;
+  return pos < burst_on_;
+}
+
+double SourceSignal::value_at(int64_t n) const {
+  if (wave_ == Wave::Noise) {
+    int64_t index = noise_period_ > 0 ? floor_mod(n, noise_period_) : n;
+    double v = 0.25 * amplitude_ * noise_at(noise_key_, index);
+    return std::max(-amplitude_, std::min(amplitude_, v));
+  }
+  const std::vector<int32_t> &buffer = *buffer_;
+  int64_t i = floor_mod(n, static_cast<int64_t>(buffer.size()));
+  return amplitude_ * static_cast<double>(buffer[static_cast<size_t>(i)]) / 2147483648.0;
+}
+
+const double *SourceSignal::piece(int64_t start, int64_t n) const {
+  if (memo_start_ == start && memo_count_ == n) return memo_.data();
+  memo_.assign(static_cast<size_t>(n), 0.0);
+  double *out = memo_.data();
+  if (wave_ == Wave::Tones) {
+    for (const Tone &t : tones_) t.add(start, n, out);
+  } else {
+    for (int64_t i = 0; i < n; ++i) out[i] = value_at(start + i);
+  }
+  if (burst_)
+    for (int64_t i = 0; i < n; ++i)
+      if (!burst_on(start + i)) out[i] = 0.0;
+  memo_start_ = start;
+  memo_count_ = n;
+  return out;
+}
+
+void SourceSignal::add(int64_t start, int64_t n, double gain, double *out) const {
+  if (wave_ == Wave::None || gain == 0) return;
+  for (int64_t off = 0; off < n; off += kPiece) {
+    int64_t len = std::min(kPiece, n - off);
+    const double *p = piece(start + off, len);
+    double *o = out + off;
+    for (int64_t i = 0; i < len; ++i) o[i] += gain * p[i];
+  }
+}
+
+std::shared_ptr<const SourceSignal> SourceBank::get(const Module &m, int source, double fs) {
+  auto &slot = sources_[{&m, source}];
+  if (!slot) slot = std::make_shared<const SourceSignal>(m, source, fs);
+  return slot;
+}
+
+// ---- inputs -----------------------------------------------------------------------------
+
+InputSignal::InputSignal(const Module &m, int input, double fs, SourceBank *bank) {
+  const ChanType type = ChanType::Input;
+  full_scale_ = range_volts(pval(m, P::Range, type, input));
+  noise_rms_ = 20e-6 + 1e-5 * full_scale_;
+  noise_key_ = stream_key(0x51A7u, static_cast<uint64_t>(m.cfg.la), static_cast<uint64_t>(input));
+  double high = pval(m, P::InputHigh, type, input);
+  double coupling = pval(m, P::Coupling, type, input);
+  bool ac = coupling == k::COUPLING_AC || coupling == k::COUPLING_AC_BOB_QD;
+  double dc = ac ? 0.0 : pval(m, P::InputOffset, type, input);
+  if (high == k::INPUT_HIGH_GROUNDED) {
+    offset_ = dc;
+    return;
+  }
+  if (high != k::INPUT_HIGH_NORMAL) {  // a calibration input
+    offset_ = ac ? 0.0 : dc + pmod(m, P::CalVoltage);
+    return;
+  }
+  offset_ = dc;
+  if (m.cfg.sources <= 0) return;
+  // Loopback: input i (from 0) sees source i mod S.
+  int src = input % m.cfg.sources;
+  source_ = bank ? bank->get(m, src, fs) : std::make_shared<const SourceSignal>(m, src, fs);
+  if (source_->silent()) {
+    source_.reset();
+    return;
+  }
+  source_gain_ = 1.0;
+  // The anti-alias filters remove tones above the span.
+  bool filtered = pval(m, P::AntiAliasAnalog, type, input) == k::ANTI_ALIAS_ANALOG_ON ||
+                  pval(m, P::AntiAliasDigital, type, input) != k::ANTI_ALIAS_DIGITAL_OFF;
+  if (filtered && source_is_sine(m, src) && pval(m, P::SineFreq, ChanType::Source, src) > fs / 2.56)
+    source_gain_ = 1e-4;
+}
+
+void InputSignal::samples(int64_t start, int64_t n, double *out) const {
+  for (int64_t i = 0; i < n; ++i)
+    out[i] = offset_ + noise_rms_ * noise_at(noise_key_, start + i);
+  if (source_) source_->add(start, n, source_gain_, out);
+}
+
+// One pass per sample: noise, the source, clipping, the peak and the
+// output scale together.
+double InputSignal::clipped(int64_t start, int64_t n, double *out, double scale) const {
+  const double full = full_scale_, offset = offset_, rms = noise_rms_, gain = source_gain_;
+  const uint64_t key = noise_key_;
+  double peak = 0;
+  for (int64_t off = 0; off < n; off += SourceSignal::kPiece) {
+    const int64_t len = std::min(SourceSignal::kPiece, n - off);
+    const int64_t first = start + off;
+    const double *src = source_ ? source_->piece(first, len) : nullptr;
+    double *o = out + off;
+    auto emit = [&](int64_t i, double noise) {
+      double v = offset + rms * noise;
+      if (src) v += gain * src[i];
+      v = v > full ? full : v < -full ? -full : v;
+      double mag = v < 0 ? -v : v;
+      peak = mag > peak ? mag : peak;
+      o[i] = v * scale;
+    };
+    int64_t i = 0;
+    if (first & 1) {
+      emit(0, noise_at(key, first));
+      i = 1;
+    }
+    // From an even sample on, one hashed counter value gives two samples.
+    for (; i + 1 < len; i += 2) {
+      uint64_t bits = counter_bits(key, (first + i) >> 1);
+      emit(i, normal_from_half(bits, 0));
+      emit(i + 1, normal_from_half(bits, 1));
+    }
+    if (i < len) emit(i, noise_at(key, first + i));
+  }
+  return peak;
+}
+
+double InputSignal::at(int64_t n) const {
+  double v;
+  samples(n, 1, &v);
+  return v;
+}
+
+void block_samples(const Module &m, int input, int64_t start, int64_t n, double fs, double *out) {
+  InputSignal(m, input, fs).clipped(start, n, out);
+}
+
+}  // namespace sim
