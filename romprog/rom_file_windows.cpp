@@ -1,19 +1,25 @@
 /* Default image location on Windows: the VXIplug&play root is the registry
- * value VXIPNPPATH, and the framework folder depends on the system family. */
+ * value VXIPNPPATH, and the framework folder depends on the system family.
+ *
+ * The 32-bit program reads the key in the registry view the system gives it.
+ * The 64-bit program looks where the 32-bit VXIplug&play framework and driver
+ * installers write, the 32-bit view, first, and then in the 64-bit view: the
+ * first view whose value can be read gives the root. */
 #include "rom_file.h"
 
 #include <windows.h>
 
 namespace {
 
-/* The root text, or nothing when the key or the value cannot be read. The
+/* The root text in one registry view (view: 0, KEY_WOW64_32KEY or
+ * KEY_WOW64_64KEY), or nothing when the key or the value cannot be read. The
  * value is read into 255 bytes; a longer one fails and counts as missing. */
-std::optional<std::string> read_vxipnp_root()
+std::optional<std::string> read_vxipnp_root_in(REGSAM view)
 {
     HKEY key;
     if (RegOpenKeyExA(HKEY_LOCAL_MACHINE,
                       "SOFTWARE\\VXIPNP_Alliance\\VXIPNP\\CurrentVersion", 0,
-                      KEY_READ, &key) != ERROR_SUCCESS)
+                      KEY_READ | view, &key) != ERROR_SUCCESS)
         return std::nullopt;
 
     char root[255] = {0};
@@ -31,6 +37,17 @@ std::optional<std::string> read_vxipnp_root()
         return std::nullopt;
     root[size < sizeof root ? size : sizeof root - 1] = '\0';
     return std::string(root);
+}
+
+std::optional<std::string> read_vxipnp_root()
+{
+#if defined(_WIN64)
+    if (std::optional<std::string> root = read_vxipnp_root_in(KEY_WOW64_32KEY))
+        return root;
+    return read_vxipnp_root_in(KEY_WOW64_64KEY);
+#else
+    return read_vxipnp_root_in(0);
+#endif
 }
 
 bool is_nt_family()

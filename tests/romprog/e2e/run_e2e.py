@@ -26,6 +26,14 @@ date 0x20240915, 64 payload words), srcrom.bin (the
 sample image the build ships), empty.bin, ten.bin (the first 10 bytes of
 new.bin), invalid.bin (new.bin's header and payload with a wrong checksum), fifo.bin (a
 FIFO without a writer) and dir.bin (a directory).
+
+With --wine the suite runs a Windows romprog.exe under wine: the root is then
+the registry value VXIPNPPATH (written with wine's reg into the 32-bit view,
+where the framework's installers put it), the default image lies under
+winnt, the program name is the path wine passes, and lines end in CR LF; the
+expected texts are turned into their Windows form accordingly. Cases that
+need what only a POSIX system has (signals, a FIFO, a device file, a closed
+or full standard output) are skipped there.
 """
 
 import argparse
@@ -44,14 +52,57 @@ NEW_IMAGE_ID = "0x7720b300"
 NEW_IMAGE_DATE = "0x20240915"
 
 
-def make_images(work, mksrcrom, sample):
+class Wine:
+    """Runs Windows programs under wine and writes its registry."""
+
+    KEY = r"HKLM\SOFTWARE\VXIPNP_Alliance\VXIPNP\CurrentVersion"
+
+    def __init__(self, wine):
+        self.wine = wine
+        self.root = ()  # the VXIPNPPATH value now in the registry (() unknown)
+
+    def run(self, args, **kwargs):
+        return subprocess.run([self.wine] + args, **kwargs)
+
+    def windows_path(self, path):
+        # wine maps the Unix root to drive Z:
+        return "Z:" + os.path.abspath(path).replace("/", "\\")
+
+    def set_root(self, root):
+        if root == self.root:
+            return
+        for view in ("/reg:32", "/reg:64"):
+            self.run(["reg", "delete", self.KEY, "/v", "VXIPNPPATH", "/f", view],
+                     stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        if root is not None:
+            self.run(["reg", "add", self.KEY, "/v", "VXIPNPPATH", "/t", "REG_SZ", "/d", root,
+                      "/f", "/reg:32"], check=True, stdout=subprocess.DEVNULL)
+        self.root = root
+
+
+def posix_only(case):
+    """Whether a case needs what only a POSIX system offers."""
+    for step in case.get("steps", [case]):
+        if step.get("stdout", "pipe") not in ("pipe", "one_log"):
+            return True
+        if "signal" in step.get("during_programming", {}):
+            return True
+        if any(a.startswith("/dev/") or a.endswith("/fifo.bin") for a in step.get("args", [])):
+            return True
+    return False
+
+
+def make_images(work, mksrcrom, sample, wine=None):
     images = os.path.join(work, "images")
     os.makedirs(images)
     new = os.path.join(images, "new.bin")
     invalid = os.path.join(images, "invalid.bin")
     for extra, path in (([], new), (["--corrupt=checksum"], invalid)):
-        subprocess.run([mksrcrom] + extra + [path, NEW_IMAGE_ID, NEW_IMAGE_DATE, "64"],
-                       check=True, stdout=subprocess.DEVNULL)
+        command = [mksrcrom] + extra + [path, NEW_IMAGE_ID, NEW_IMAGE_DATE, "64"]
+        if wine and mksrcrom.endswith(".exe"):
+            wine.run(command, check=True, stdout=subprocess.DEVNULL)
+        else:
+            subprocess.run(command, check=True, stdout=subprocess.DEVNULL)
     shutil.copyfile(sample, os.path.join(images, "srcrom.bin"))
     with open(new, "rb") as f:
         data = f.read()
@@ -63,7 +114,7 @@ def make_images(work, mksrcrom, sample):
     os.mkdir(os.path.join(images, "dir.bin"))
 
     vxipnp = os.path.join(work, "vxipnp")
-    lib = os.path.join(vxipnp, "linux", "qda7720", "lib")
+    lib = os.path.join(vxipnp, "winnt" if wine else "linux", "qda7720", "lib")
     os.makedirs(lib)
     shutil.copyfile(new, os.path.join(lib, "srcrom.bin"))
     return images, vxipnp
@@ -76,6 +127,17 @@ def substitute(text, images, vxipnp):
 def read_expected(path):
     with open(path, "rb") as f:
         return f.read().decode("latin-1")
+
+
+def windows_form(text, opts, vxipnp):
+    """An expected text as romprog.exe prints it under wine."""
+    wine = opts.wine_runner
+    text = text.replace("{vxipnp}/linux/qda7720/lib/srcrom.bin",
+                        wine.windows_path(vxipnp) + "\\winnt\\qda7720\\lib\\srcrom.bin")
+    text = text.replace("(default = /qda7720/lib/srcrom.bin)",
+                        "(default = C:\\qda7720\\lib\\srcrom.bin)")
+    text = text.replace("usage: romprog [", "usage: %s [" % wine.windows_path(opts.romprog))
+    return text.replace("\n", "\r\n")
 
 
 def show_difference(label, expected, actual):
@@ -91,7 +153,7 @@ def close_stdout_in_child():
     os.close(1)
 
 
-def run_step(romprog, step, env, work, images, vxipnp):
+def run_step(romprog, step, env, work, images, vxipnp, wine=None):
     """Runs one step; returns (stdout or None when not captured, stderr,
     exit status)."""
     args = [substitute(a, images, vxipnp) for a in step.get("args", [])]
@@ -122,7 +184,12 @@ def run_step(romprog, step, env, work, images, vxipnp):
 
     # argv[0] is "romprog", as a user types it, so that the usage text is
     # the same wherever the build directory lies.
-    proc = subprocess.Popen(["romprog"] + args, **popen)
+    # Under wine the program name is the path wine passes.
+    if wine:
+        popen["executable"] = None
+        proc = subprocess.Popen([wine.wine, romprog] + args, **popen)
+    else:
+        proc = subprocess.Popen(["romprog"] + args, **popen)
     for f in to_close:
         f.close() if hasattr(f, "close") else os.close(f)
     try:
@@ -195,7 +262,13 @@ def check_case(case, opts, work, images, vxipnp):
     env = {"PATH": os.environ.get("PATH", "/usr/bin:/bin"), "LC_ALL": "C"}
     env["QDA7720_SIM_CONFIG"] = os.path.join(opts.suite, "racks", case["rack"])
     env["QDA7720_SIM_STATE"] = os.path.join(work, name + ".state")
-    if case.get("vxipnp", True):
+    if opts.wine_runner:
+        for var in ("WINEPREFIX", "WINEDEBUG", "WINESERVER", "DISPLAY", "HOME"):
+            if var in os.environ:
+                env[var] = os.environ[var]
+        opts.wine_runner.set_root(
+            opts.wine_runner.windows_path(vxipnp) if case.get("vxipnp", True) else None)
+    elif case.get("vxipnp", True):
         env["VXIPNPPATH"] = vxipnp
     env.update(case.get("env", {}))
 
@@ -203,7 +276,8 @@ def check_case(case, opts, work, images, vxipnp):
     failures = []
     for n, step in enumerate(steps, 1):
         stem = name if "steps" not in case else "%s.%d" % (name, n)
-        out, err, status = run_step(opts.romprog, step, env, work, images, vxipnp)
+        out, err, status = run_step(opts.romprog, step, env, work, images, vxipnp,
+                                    opts.wine_runner)
         expected_status = step["status"] & 0xFF
         streams = [(".stderr", err)] if out is None else [(".stdout", out), (".stderr", err)]
         if opts.write_expected:
@@ -213,7 +287,10 @@ def check_case(case, opts, work, images, vxipnp):
                             .encode("latin-1"))
         for suffix, actual in streams:
             path = os.path.join(opts.suite, "expected", stem + suffix)
-            expected = substitute(read_expected(path), images, vxipnp)
+            expected = read_expected(path)
+            if opts.wine_runner:
+                expected = windows_form(expected, opts, vxipnp)
+            expected = substitute(expected, images, vxipnp)
             if actual != expected:
                 failures.append(show_difference(stem + suffix, expected, actual))
         if status != expected_status:
@@ -230,17 +307,27 @@ def main():
     parser.add_argument("--only", help="run only the case of this name")
     parser.add_argument("--write-expected", action="store_true",
                         help="write the actual texts as the expected ones (review them!)")
+    parser.add_argument("--wine", help="run a Windows romprog.exe (and mksrcrom.exe) with this wine")
     opts = parser.parse_args()
+    opts.wine_runner = Wine(opts.wine) if opts.wine else None
+    opts.romprog = os.path.abspath(opts.romprog)
+    if opts.wine_runner and opts.write_expected:
+        parser.error("--write-expected writes the Linux form; run it without --wine")
 
     with open(os.path.join(opts.suite, "cases.json")) as f:
         cases = json.load(f)
     if opts.only:
         cases = [c for c in cases if c["name"] == opts.only]
+    skipped = 0
+    if opts.wine_runner:
+        kept = [c for c in cases if not posix_only(c)]
+        skipped = len(cases) - len(kept)
+        cases = kept
 
     passed = failed = 0
     work = tempfile.mkdtemp(prefix="romprog_e2e_")
     try:
-        images, vxipnp = make_images(work, opts.mksrcrom, opts.sample_image)
+        images, vxipnp = make_images(work, opts.mksrcrom, opts.sample_image, opts.wine_runner)
         for case in cases:
             failures = check_case(case, opts, work, images, vxipnp)
             if failures:
@@ -252,8 +339,11 @@ def main():
                 passed += 1
                 print("ok   %s" % case["name"])
     finally:
+        if opts.wine_runner:
+            opts.wine_runner.set_root(None)
         shutil.rmtree(work, ignore_errors=True)
-    print("%d passed, %d failed" % (passed, failed))
+    print("%d passed, %d failed" % (passed, failed)
+          + (", %d skipped (POSIX only)" % skipped if skipped else ""))
     return 1 if failed or not passed else 0
 
 
