@@ -137,6 +137,8 @@ def windows_form(text, opts, vxipnp):
     text = text.replace("(default = /qda7720/lib/srcrom.bin)",
                         "(default = C:\\qda7720\\lib\\srcrom.bin)")
     text = text.replace("usage: romprog [", "usage: %s [" % wine.windows_path(opts.romprog))
+    # The C runtime reports a write to a pipe without a reader as EINVAL.
+    text = text.replace("(Broken pipe)", "(Invalid argument)")
     return text.replace("\n", "\r\n")
 
 
