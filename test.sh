@@ -8,6 +8,10 @@ scripts/setup.sh
 jobs=$(nproc 2>/dev/null || echo 2)
 ctest --test-dir build --output-on-failure -j "$jobs"
 
+# What users install: cmake --install into a scratch prefix (the demo run
+# from there) and the Octave package through pkg install / pkg load.
+scripts/check-install.sh build
+
 cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=Debug -DQDA_SANITIZE=ON
 cmake --build build-sanitize -j "$jobs"
 ctest --test-dir build-sanitize --output-on-failure -j "$jobs" -L "unit|simulator"

@@ -5,7 +5,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 packages=(g++ cmake make pkg-config python3 libgtest-dev libgmock-dev
-          octave liboctave-dev gnuplot-nox fonts-freefont-otf)
+          octave liboctave-dev gnuplot-nox fonts-freefont-otf
+          ghostscript)   # print -dpng through gnuplot needs it
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -1,0 +1,69 @@
+#!/usr/bin/env bash
+# Checks what users install, from a finished build (default build/):
+# - `cmake --install` into a scratch prefix: the expected files and nothing
+#   of the tests or benchmarks, RUNPATHs relative to $ORIGIN only, the demo
+#   run by octave-cli with only the prefix's plug-in folder on its path,
+#   romprog with the installed sample image;
+# - the Octave package: built, installed with pkg into a scratch package
+#   prefix (never the user's own), loaded in a fresh octave-cli, where the
+#   plug-in, its help, the checked calls (their tests) and romprog answer.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build=$(cd "${1:-build}" && pwd)
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+fail() { echo "check-install: $*" >&2; exit 1; }
+octave() { HOME=$scratch/home octave-cli --no-gui --norc --no-history --no-window-system "$@"; }
+mkdir -p "$scratch/home" "$scratch/run"
+unset QDA7720_BIN QDA7720_SIM_CONFIG QDA7720_SIM_STATE
+
+echo "== cmake --install into a scratch prefix"
+prefix=$scratch/prefix
+cmake --install "$build" --prefix "$prefix" >/dev/null
+mexdir=$prefix/lib/qda7720
+for f in "$mexdir/qda7720.mex" "$mexdir/qda7720.m" "$mexdir/qda7720_call.m" "$mexdir/qda7720_open.m" \
+         "$mexdir/private/qda7720_driver_statuses.m" "$mexdir/libqda7720_32.so" \
+         "$prefix/bin/romprog" "$prefix/bin/mksrcrom" "$prefix/share/qda7720/srcrom.bin" \
+         "$prefix/share/doc/qda7720/README.md" "$prefix/share/doc/qda7720/examples/qda7720_demo.m"; do
+  [ -f "$f" ] || fail "not installed: ${f#"$prefix"/}"
+done
+stray=$(find "$prefix" -iname '*test*' -o -iname '*bench*' -o -name 'minimal_read*' -o -name '*fuzz*')
+[ -z "$stray" ] || fail "test or benchmark files installed: $stray"
+for f in "$mexdir/qda7720.mex" "$mexdir/libqda7720_32.so" "$prefix/bin/romprog" "$prefix/bin/mksrcrom"; do
+  runpath=$(readelf -d "$f" | sed -n 's/.*R\(UN\)\{0,1\}PATH.*\[\(.*\)\]/\2/p')
+  IFS=: read -r -a entries <<< "$runpath"
+  for e in "${entries[@]}"; do
+    case "$e" in '$ORIGIN'|'$ORIGIN/'*) ;; *) fail "absolute RUNPATH entry in ${f#"$prefix"/}: $e" ;; esac
+  done
+done
+(cd "$scratch/run" && QDA7720_DEMO_PNG=$scratch/run/demo.png \
+   octave --path "$mexdir" "$prefix/share/doc/qda7720/examples/qda7720_demo.m")
+[ -s "$scratch/run/demo.png" ] || fail "the installed demo wrote no picture"
+"$prefix/bin/romprog" -f "$prefix/share/qda7720/srcrom.bin" | grep -q "New source firmware id: 7720a102" \
+  || fail "installed romprog did not read the installed sample image"
+
+echo "== Octave package: pkg install into a scratch package prefix"
+cmake --build "$build" --target octave_package >/dev/null
+tarball=$(ls "$build"/qda7720-*.tar.gz)
+pkgsetup="pkg prefix $scratch/pkg $scratch/pkg; pkg local_list $scratch/octave_packages; pkg global_list $scratch/global_packages;"
+octave --eval "$pkgsetup pkg install -local $tarball"
+[ -z "$(ls -A "$scratch/home")" ] || fail "pkg wrote into HOME: $(ls -A "$scratch/home")"
+(cd "$scratch/run" && octave --eval "$pkgsetup pkg load qda7720;
+  dir = pkg('list', 'qda7720'){1}.dir;
+  assert(strncmp(which('qda7720'), '$scratch/pkg', numel('$scratch/pkg')));
+  assert(exist('qda7720', 'file'), 3);
+  assert(! isempty(strfind(evalc('help qda7720'), 'setSpan')));
+  h = qda7720_call('init', 'VXI0::8::INSTR', 1, 1);
+  qda7720_call('setSpan', h, 1, 5000);
+  assert(qda7720_call('getSpan', h, 1), 5000);
+  qda7720_call('close', h);
+  assert(! isempty(strfind(evalc('help qda7720_call'), 'qda7720:driverOutOfRange')));
+  romprog = file_in_path(EXEC_PATH, 'romprog');
+  assert(strncmp(romprog, dir, numel(dir)));
+  [st, out] = system(['romprog -f ' fullfile(dir, 'srcrom.bin')]);
+  assert(st, 0);
+  assert(! isempty(strfind(out, 'New source firmware id: 7720a102')));
+  [n, total] = test('qda7720_call', 'quiet', stdout);
+  [n2, total2] = test('qda7720_open', 'quiet', stdout);
+  exit(double(n != total || n2 != total2 || total == 0 || total2 == 0));")
+echo "check-install: install and package OK"

@@ -1,0 +1,119 @@
+function [session, closer] = qda7720_open(resource, idQuery, reset)
+%QDA7720_OPEN  Open a qda7720 session that closes itself.
+%   [session, closer] = qda7720_open(resource) opens the module(s) at
+%   resource ('VXI0::8::INSTR') with the identification query and a reset,
+%   and returns the session (uint32) and an onCleanup object that closes
+%   the session when it is cleared: when the function holding it returns,
+%   when an error leaves that function, or on clear closer.
+%
+%   [session, closer] = qda7720_open(resource, idQuery, reset) chooses the
+%   identification query and the reset (1 or 0 each, default 1).
+%
+%   session = qda7720_open(...) without the second output returns a
+%   session that stays open until qda7720_call('close', session).
+%
+%   A failure to open raises the error of qda7720_call ('init').
+%
+%     function acquire()
+%       [h, closer] = qda7720_open('VXI0::8::INSTR');
+%       qda7720_call('setSpan', h, 1, 20000);
+%       ...                      % any error here still closes the session
+%     end
+%
+%   Close the session through the closer only (clear closer), not with
+%   qda7720_call('close', session) as well: the driver may hand the same
+%   handle to a session opened later.
+%
+%   See also qda7720_call, onCleanup.
+
+  if nargin < 2
+    idQuery = 1;
+  end
+  if nargin < 3
+    reset = 1;
+  end
+  session = qda7720_call('init', resource, idQuery, reset);
+  if nargout > 1
+    closer = onCleanup(@() close_session(session));
+  end
+end
+
+function close_session(session)
+  % Runs while the closer is destroyed, perhaps while an error unwinds: a
+  % failure to close is a warning, never an error that would hide another.
+  % A session that is already closed is left alone.
+  try
+    qda7720_call('close', session);
+  catch err
+    if ~strcmp(err.identifier, 'qda7720:driverInvalidSession')
+      warning(err.identifier, '%s', err.message);
+    end
+  end
+end
+
+%!function [h, span] = measure_then_fail(fail)
+%! [h, closer] = qda7720_open('VXI0::8::INSTR');
+%! qda7720_call('setSpan', h, 1, 5000);
+%! span = qda7720_call('getSpan', h, 1);
+%! if fail
+%!   qda7720_call('setRange', h, 1, 100);
+%! end
+%!endfunction
+
+%!test
+%! % The session is open inside, closed once the function returns.
+%! [h, span] = measure_then_fail(false);
+%! assert(span, 5000);
+%! assert(class(h), 'uint32');
+%! try
+%!   v = qda7720_call('getSpan', h, 1);
+%!   error('no error raised');
+%! catch err
+%!   assert(err.identifier, 'qda7720:driverInvalidSession');
+%! end
+
+%!test
+%! % An error inside still closes it: opening again finds no session left
+%! % (the simulated rack is read afresh only when none is open).
+%! try
+%!   measure_then_fail(true);
+%!   error('no error raised');
+%! catch err
+%!   assert(err.identifier, 'qda7720:driverOutOfRange');
+%! end
+%! ini = [tempname() '.ini'];
+%! fid = fopen(ini, 'w');
+%! fprintf(fid, '[module 8]\ninputs = 4\n');
+%! fclose(fid);
+%! setenv('QDA7720_SIM_CONFIG', ini);
+%! unwind_protect
+%!   [h, closer] = qda7720_open('VXI0::8::INSTR', 0, 0);
+%!   [channels, inputs, sources, tachs] = qda7720_call('getNumChans', h);
+%!   assert(double(inputs), 4);
+%!   clear closer
+%!   try
+%!     v = qda7720_call('getSpan', h, 1);
+%!     error('no error raised');
+%!   catch err
+%!     assert(err.identifier, 'qda7720:driverInvalidSession');
+%!   end
+%! unwind_protect_cleanup
+%!   setenv('QDA7720_SIM_CONFIG', '');
+%!   delete(ini);
+%! end_unwind_protect
+
+%!test
+%! % Closed already: the closer leaves it alone, without a warning.
+%! [h, closer] = qda7720_open('VXI0::8::INSTR');
+%! qda7720_call('close', h);
+%! lastwarn('');
+%! clear closer
+%! assert(lastwarn(), '');
+
+%!test
+%! % One output: the session stays open.
+%! h = qda7720_open('VXI0::8::INSTR');
+%! assert(qda7720_call('getSpan', h, 1) > 0);
+%! qda7720_call('close', h);
+
+%!error id=qda7720:driverResourceNotFound h = qda7720_open('VXI0::9::INSTR');
