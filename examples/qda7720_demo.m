@@ -33,7 +33,7 @@ png = getenv('QDA7720_DEMO_PNG');
 if isempty(png)
   png = fullfile(pwd, 'qda7720_demo.png');
 end
-if exist('OCTAVE_VERSION', 'builtin')
+if exist('OCTAVE_VERSION', 'builtin') && ~isguirunning()
   % octave-cli draws without a display through gnuplot.
   warning('off', 'Octave:gnuplot-graphics');
   graphics_toolkit('gnuplot');
