@@ -2,7 +2,9 @@
 // trace.
 #include "call_scope.h"
 
+#include <cctype>
 #include <cstdio>
+#include <string>
 #include <new>
 
 #include "session.h"
@@ -84,6 +86,23 @@ qda_status_t CallScope::finish(qda_status_t status) {
   if (status < 0 && current_detail().empty()) set_detail("%s", cmd_name(cmd_));
   record(session_, cmd_, status);
   return status;
+}
+
+ArgumentRoles::ArgumentRoles(const char *names) {
+  std::string name;
+  size_t index = 0;
+  for (const char *c = names; *c; ++c) {
+    if (std::isalnum(static_cast<unsigned char>(*c)) || *c == '_') {
+      name += *c;
+      continue;
+    }
+    if (*c != ',' && *c != ')') continue;
+    const uint64_t bit = uint64_t{1} << index++;
+    if (name == "session") session |= bit;
+    if (name == "id" || name == "channelId" || name == "groupId") channel |= bit;
+    if (name == "groupId") group_id |= bit;
+    name.clear();
+  }
 }
 
 qda_status_t abandoned_call(Cmd cmd, uint32_t session) noexcept {
