@@ -133,10 +133,10 @@ double peak_of(const double *v, int64_t n) {
 // AvgUpdate blocks, and always when an average finishes.
 void fold_average(const Module &m, int input, InputReading &r, const std::vector<double> &lines) {
   const ChanType type = ChanType::Input;
-  double mode = pval(m, P::AvgMode, type, input);
-  double number = pval(m, P::AvgNumber, type, input);
-  int64_t update = std::max<int64_t>(1, static_cast<int64_t>(pval(m, P::AvgUpdate, type, input)));
-  double weight = pval(m, P::AvgWeight, type, input);
+  double mode = param_value(m, Param::AvgMode, type, input);
+  double number = param_value(m, Param::AvgNumber, type, input);
+  int64_t update = std::max<int64_t>(1, static_cast<int64_t>(param_value(m, Param::AvgUpdate, type, input)));
+  double weight = param_value(m, Param::AvgWeight, type, input);
   if (mode == k::AVG_NONE) {
     r.spectrum = lines;
     r.average_complete = false;
@@ -173,13 +173,13 @@ void fold_average(const Module &m, int input, InputReading &r, const std::vector
 
 // Measures the input's current block as a module that computes spectra
 // does: the time data are kept and the spectrum folded into the average.
-void make_spectrum(const Measurement &M, const ChanRef &ref, InputReading &r) {
+void make_spectrum(const Measurement &meas, const ChanRef &ref, InputReading &r) {
   const Module &m = *ref.mod;
   const InputState &in = m.inputs[static_cast<size_t>(ref.index)];
-  r.samples.resize(static_cast<size_t>(M.blocksize));
-  block_samples(m, ref.index, M.blocks[static_cast<size_t>(r.block)].start, M.blocksize, M.fs, r.samples.data());
-  r.peak = peak_of(r.samples.data(), M.blocksize);
-  fold_average(m, ref.index, r, spectrum(in, pval(m, P::Window, ChanType::Input, ref.index), r.samples));
+  r.samples.resize(static_cast<size_t>(meas.blocksize));
+  block_samples(m, ref.index, meas.blocks[static_cast<size_t>(r.block)].start, meas.blocksize, meas.fs, r.samples.data());
+  r.peak = peak_of(r.samples.data(), meas.blocksize);
+  fold_average(m, ref.index, r, spectrum(in, param_value(m, Param::Window, ChanType::Input, ref.index), r.samples));
   r.spectrum_made = true;
 }
 
@@ -190,14 +190,14 @@ struct ChannelBlock {
 };
 
 void update_trailer(Session &s, int64_t b, bool overload, bool underrange, bool average_complete) {
-  Measurement &M = *s.meas;
-  M.last_block_read = b;
+  Measurement &meas = *s.meas;
+  meas.last_block_read = b;
   int32_t info = ki(k::TRAILER_INFO_SETTLED);
   if (overload) info |= ki(k::TRAILER_INFO_OVERLOAD);
   if (!underrange) info |= ki(k::TRAILER_INFO_NOT_UNDERRANGE);
-  if (M.blocks[static_cast<size_t>(b)].triggered) info |= ki(k::TRAILER_INFO_TRIGGER);
+  if (meas.blocks[static_cast<size_t>(b)].triggered) info |= ki(k::TRAILER_INFO_TRIGGER);
   if (average_complete) info |= ki(k::TRAILER_INFO_STOP);
-  long dec = std::lround(pmod(*M.timing, P::ClockFreq) / 2.56 / M.span);
+  long dec = std::lround(module_param(*meas.timing, Param::ClockFreq) / 2.56 / meas.span);
   if (dec % 5 == 0) {
     info |= ki(k::TRAILER_INFO_DEC_5);
     dec /= 5;
@@ -208,32 +208,33 @@ void update_trailer(Session &s, int64_t b, bool overload, bool underrange, bool 
     ++e;
   }
   info |= (e << ki(k::TRAILER_INFO_DEC_2_SHIFT)) & ki(k::TRAILER_INFO_DEC_2_MASK);
-  M.trailer_info = info;
+  meas.trailer_info = info;
   for (int t = 0; t < 2; ++t)
-    M.trailer_rpm[t] = t < M.timing->cfg.tachs ? tach_rpm(*M.timing, t) : 0.0;
+    meas.trailer_rpm[t] = t < meas.timing->cfg.tachs ? tach_rpm(*meas.timing, t) : 0.0;
 }
 
 qda_status_t read_data(Cmd cmd, qda_session_t session, int32_t id, int32_t dataType, void *data,
                        int32_t count, int32_t *actualCount, int32_t wait, Out out) {
-  SESSION_OR_FAIL(session);
-  const char *cn = cmd_name(cmd);
-  if (count < 0) return fail(kErrNegativeCount, "%s: count %d is negative", cn, count);
-  if (!actualCount) return fail(kErrNullPointer, "%s: actual count address is NULL", cn);
-  if (!data && count > 0) return fail(kErrNullPointer, "%s: data address is NULL", cn);
+  Session *s = nullptr;
+  if (qda_status_t status = get_session(session, &s)) return status;
+  const char *command_name = cmd_name(cmd);
+  if (count < 0) return fail(kErrNegativeCount, "%s: count %d is negative", command_name, count);
+  if (!actualCount) return fail(kErrNullPointer, "%s: actual count address is NULL", command_name);
+  if (!data && count > 0) return fail(kErrNullPointer, "%s: data address is NULL", command_name);
   *actualCount = 0;
   if (dataType != ki(k::TIME_DATA) && dataType != ki(k::FREQ_DATA))
-    return fail(kErrBadSelector, "%s: data type %d is not TIME_DATA or FREQ_DATA", cn, dataType);
+    return fail(kErrBadSelector, "%s: data type %d is not TIME_DATA or FREQ_DATA", command_name, dataType);
   // The class of raw data follows the data size that getDataSize reports
   // for the same id.
   if (out != Out::F64) {
     double size;
-    qda_status_t st = param_get(*s, Cmd::getDataSize, P::DataSize, id, &size);
+    qda_status_t st = param_get(*s, Cmd::getDataSize, Param::DataSize, id, &size);
     if (st) return st;
     out = size == k::DATA_SIZE_16 ? Out::I16 : size == k::DATA_SIZE_FLOAT32 ? Out::F32 : Out::I32;
   }
-  Measurement &M = *s->meas;
-  if (M.state == ki(k::MEAS_STATE_BOOTED))
-    return fail(kErrMeasState, "%s: no measurement; call initMeasure first", cn);
+  Measurement &meas = *s->meas;
+  if (meas.state == ki(k::MEAS_STATE_BOOTED))
+    return fail(kErrMeasState, "%s: no measurement; call initMeasure first", command_name);
   std::vector<ChanRef> refs;
   qda_status_t st = resolve_ids(*s, id, &refs);
   if (st) return st;
@@ -242,27 +243,27 @@ qda_status_t read_data(Cmd cmd, qda_session_t session, int32_t id, int32_t dataT
   for (const ChanRef &r : refs) {
     int i = r.type == ChanType::Input ? measured_index(*s, r) : -1;
     if (i < 0) continue;
-    const InputReading &reading = M.reading[static_cast<size_t>(i)];
+    const InputReading &reading = meas.reading[static_cast<size_t>(i)];
     blocks.push_back({r, i, reading.block < 0 || (reading.delivered & type_bit) != 0});
   }
   if (blocks.empty())
-    return fail(kErrNoChannels, "%s: id %d names no active input of the measurement", cn, id);
+    return fail(kErrNoChannels, "%s: id %d names no active input of the measurement", command_name, id);
   for (const ChannelBlock &cb : blocks) {
     if (!(cb.ref.mod->inputs[static_cast<size_t>(cb.ref.index)].enables & (1 << dataType)))
-      return fail(kErrDataTypeDisabled, "%s: data type %d is not enabled on channel %d", cn,
+      return fail(kErrDataTypeDisabled, "%s: data type %d is not enabled on channel %d", command_name,
                   dataType, cb.ref.id);
   }
   const bool freq = dataType == ki(k::FREQ_DATA);
-  if (freq && !spectrum_blocksize(M.blocksize))
-    return fail(kErrOutOfRange, "%s: spectra need a power-of-two blocksize of 64..8192, not %lld", cn,
-                static_cast<long long>(M.blocksize));
+  if (freq && !spectrum_blocksize(meas.blocksize))
+    return fail(kErrOutOfRange, "%s: spectra need a power-of-two blocksize of 64..8192, not %lld", command_name,
+                static_cast<long long>(meas.blocksize));
   for (const ChannelBlock &cb : blocks) {
     if (!cb.advance) continue;
-    Avail a = acquire(*s, M.next_block[static_cast<size_t>(cb.index)]);
-    if (a == Avail::Never) return fail(kErrMeasState, "%s: the measurement has ended", cn);
+    Avail a = acquire(*s, meas.next_block[static_cast<size_t>(cb.index)]);
+    if (a == Avail::Never) return fail(kErrMeasState, "%s: the measurement has ended", command_name);
     if (a == Avail::Later) {
-      if (wait) return fail(kErrTimeout, "%s: no trigger arrived (state %d)", cn, M.state);
-      return fail(kErrNoData, "%s: no block available yet", cn);
+      if (wait) return fail(kErrTimeout, "%s: no trigger arrived (state %d)", command_name, meas.state);
+      return fail(kErrNoData, "%s: no block available yet", command_name);
     }
   }
   // Every channel's block, written channel after channel. Only what fits
@@ -285,42 +286,42 @@ qda_status_t read_data(Cmd cmd, qda_session_t session, int32_t id, int32_t dataT
   for (size_t c = 0; c < blocks.size(); ++c) {
     const ChannelBlock &cb = blocks[c];
     const size_t i = static_cast<size_t>(cb.index);
-    InputReading &reading = M.reading[i];
+    InputReading &reading = meas.reading[i];
     const Module &m = *cb.ref.mod;
     const InputState &in = m.inputs[static_cast<size_t>(cb.ref.index)];
     if (cb.advance) {
-      reading.block = M.next_block[i]++;
+      reading.block = meas.next_block[i]++;
       reading.delivered = 0;
       reading.spectrum_made = false;
       reading.samples.clear();
       // An input whose frequency data are on has every block measured into
       // its spectrum (and its average), whichever data a read takes.
-      if ((in.enables & (1 << ki(k::FREQ_DATA))) && spectrum_blocksize(M.blocksize))
-        make_spectrum(M, cb.ref, reading);
+      if ((in.enables & (1 << ki(k::FREQ_DATA))) && spectrum_blocksize(meas.blocksize))
+        make_spectrum(meas, cb.ref, reading);
     }
-    if (freq && !reading.spectrum_made) make_spectrum(M, cb.ref, reading);
+    if (freq && !reading.spectrum_made) make_spectrum(meas, cb.ref, reading);
     reading.delivered |= type_bit;
     last_b = std::max(last_b, reading.block);
-    const double full = range_volts(pval(m, P::Range, ChanType::Input, cb.ref.index));
-    const double amp = pval(m, P::AmpScale, ChanType::Input, cb.ref.index);
+    const double full = range_volts(param_value(m, Param::Range, ChanType::Input, cb.ref.index));
+    const double amp = param_value(m, Param::AmpScale, ChanType::Input, cb.ref.index);
     const std::vector<double> *kept = freq ? &reading.spectrum : reading.samples.empty() ? nullptr : &reading.samples;
-    const int64_t size = kept ? static_cast<int64_t>(kept->size()) : M.blocksize;
+    const int64_t size = kept ? static_cast<int64_t>(kept->size()) : meas.blocksize;
     const int64_t keep = std::min(size, count - written);
     if (kept) {
       put_values(out, data, written, kept->data(), keep, amp, full);
       peaks[c] = reading.peak;
       if (freq) average_complete = average_complete || reading.average_complete;
     } else {
-      streams.push_back({InputSignal(m, cb.ref.index, M.fs, &bank), c,
-                         M.blocks[static_cast<size_t>(reading.block)].start, written, keep, amp, full});
+      streams.push_back({InputSignal(m, cb.ref.index, meas.fs, &bank), c,
+                         meas.blocks[static_cast<size_t>(reading.block)].start, written, keep, amp, full});
     }
     written += keep;
     total += size;
   }
   constexpr int64_t kChunk = 2048;
   double chunk[kChunk];
-  for (int64_t off = 0; off < M.blocksize && !streams.empty(); off += kChunk) {
-    int64_t n = std::min(kChunk, M.blocksize - off);
+  for (int64_t off = 0; off < meas.blocksize && !streams.empty(); off += kChunk) {
+    int64_t n = std::min(kChunk, meas.blocksize - off);
     for (Stream &st : streams) {
       int64_t keep = std::min(n, st.keep - off);
       double peak;
@@ -338,14 +339,14 @@ qda_status_t read_data(Cmd cmd, qda_session_t session, int32_t id, int32_t dataT
   for (size_t c = 0; c < blocks.size(); ++c) {
     const ChanRef &ref = blocks[c].ref;
     InputState &in = ref.mod->inputs[static_cast<size_t>(ref.index)];
-    double full = range_volts(pval(*ref.mod, P::Range, ChanType::Input, ref.index));
+    double full = range_volts(param_value(*ref.mod, Param::Range, ChanType::Input, ref.index));
     in.overload = peaks[c] >= full;
     in.underrange = peaks[c] < 0.5 * full;
     in.latched = in.latched || in.overload;
     overload = overload || in.overload;
     underrange = underrange || in.underrange;
   }
-  if (written < total) add_warning(M, ki(k::LOST_DATA_SHIFTED_OUT_FIFO));
+  if (written < total) add_warning(meas, ki(k::LOST_DATA_SHIFTED_OUT_FIFO));
   *actualCount = static_cast<int32_t>(written);
   update_trailer(*s, last_b, overload, underrange, average_complete);
   return kOk;
@@ -353,39 +354,41 @@ qda_status_t read_data(Cmd cmd, qda_session_t session, int32_t id, int32_t dataT
 
 }  // namespace
 
-qda_status_t fam_readFloat64Data(Cmd cmd, qda_session_t session, qda_int32_t id, qda_int32_t dataType,
+qda_status_t serve_readFloat64Data(Cmd cmd, qda_session_t session, qda_int32_t id, qda_int32_t dataType,
                                  double *data, qda_int32_t count, qda_int32_t *actualCount,
                                  qda_int32_t wait) {
   return read_data(cmd, session, id, dataType, data, count, actualCount, wait, Out::F64);
 }
 
-qda_status_t fam_readRawData(Cmd cmd, qda_session_t session, qda_int32_t id, qda_int32_t dataType,
+qda_status_t serve_readRawData(Cmd cmd, qda_session_t session, qda_int32_t id, qda_int32_t dataType,
                              void *data, qda_int32_t count, qda_int32_t *actualCount, qda_int32_t wait) {
   return read_data(cmd, session, id, dataType, data, count, actualCount, wait, Out::I32);
 }
 
-qda_status_t fam_readTrailerData(Cmd, qda_session_t session, double *t1, double *t2, double *t3,
+qda_status_t serve_readTrailerData(Cmd, qda_session_t session, double *t1, double *t2, double *t3,
                                  double *t4, qda_int32_t *i1, qda_int32_t *i2, double *t5, double *t6) {
-  SESSION_OR_FAIL(session);
+  Session *s = nullptr;
+  if (qda_status_t status = get_session(session, &s)) return status;
   if (!t1 || !t2 || !t3 || !t4 || !i1 || !i2 || !t5 || !t6)
     return fail(kErrNullPointer, "readTrailerData: an output address is NULL");
-  Measurement &M = *s->meas;
-  if (M.last_block_read < 0) return fail(kErrNoData, "readTrailerData: no block has been read");
-  const BlockInfo &b = M.blocks[static_cast<size_t>(M.last_block_read)];
-  *t1 = static_cast<double>(b.start) / M.fs;  // block start, s since initMeasure
+  Measurement &meas = *s->meas;
+  if (meas.last_block_read < 0) return fail(kErrNoData, "readTrailerData: no block has been read");
+  const BlockInfo &b = meas.blocks[static_cast<size_t>(meas.last_block_read)];
+  *t1 = static_cast<double>(b.start) / meas.fs;  // block start, s since initMeasure
   *t2 = b.trig_corr;                           // trigger position, samples
-  *t3 = M.trailer_rpm[0];                      // tach 1 and 2, rev/min
-  *t4 = M.trailer_rpm[1];
-  *i1 = M.trailer_info;                        // TRAILER_INFO_* bits
-  *i2 = static_cast<int32_t>(M.last_block_read + 1);  // block number from 1
-  *t5 = M.span;                                // Hz
-  *t6 = M.fs;                                  // sample rate, Hz
+  *t3 = meas.trailer_rpm[0];                      // tach 1 and 2, rev/min
+  *t4 = meas.trailer_rpm[1];
+  *i1 = meas.trailer_info;                        // TRAILER_INFO_* bits
+  *i2 = static_cast<int32_t>(meas.last_block_read + 1);  // block number from 1
+  *t5 = meas.span;                                // Hz
+  *t6 = meas.fs;                                  // sample rate, Hz
   return kOk;
 }
 
-qda_status_t fam_checkOverloads(Cmd, qda_session_t session, qda_int32_t id, qda_int16_t *anyOverload,
+qda_status_t serve_checkOverloads(Cmd, qda_session_t session, qda_int32_t id, qda_int16_t *anyOverload,
                                 qda_int16_t *overloaded, qda_int16_t *underranged, qda_int16_t *latched) {
-  SESSION_OR_FAIL(session);
+  Session *s = nullptr;
+  if (qda_status_t status = get_session(session, &s)) return status;
   if (!anyOverload || !overloaded || !underranged || !latched)
     return fail(kErrNullPointer, "checkOverloads: an output address is NULL");
   std::vector<ChanRef> refs;
@@ -416,37 +419,37 @@ namespace {
 // Peak, RMS or FIFO fill of an input over the latest blocksize of signal.
 qda_status_t current_value(Session &s, const ChanRef &r, int32_t selector, double *value, bool *over) {
   const Module &m = *r.mod;
-  Measurement &M = *s.meas;
+  Measurement &meas = *s.meas;
   *over = false;
   if (selector == ki(k::CURRENT_VAL_FIFO_AVAIL)) {
     int i = measured_index(s, r);
     *value = i < 0 ? 0.0
-                   : static_cast<double>(std::max<int64_t>(0, static_cast<int64_t>(M.blocks.size()) -
-                                                                  M.next_block[static_cast<size_t>(i)]) *
-                                         M.blocksize);
+                   : static_cast<double>(std::max<int64_t>(0, static_cast<int64_t>(meas.blocks.size()) -
+                                                                  meas.next_block[static_cast<size_t>(i)]) *
+                                         meas.blocksize);
     return kOk;
   }
   if (selector != ki(k::CURRENT_VAL_PEAK) && selector != ki(k::CURRENT_VAL_RMS))
     return fail(kErrBadSelector, "selector %d is not CURRENT_VAL_PEAK, _RMS or _FIFO_AVAIL", selector);
-  double fs = 2.56 * pmod(m, P::Span);
-  int64_t n = static_cast<int64_t>(pmod(m, P::Blocksize));
+  double fs = 2.56 * module_param(m, Param::Span);
+  int64_t n = static_cast<int64_t>(module_param(m, Param::Blocksize));
   int64_t end = n;
-  if (M.state != ki(k::MEAS_STATE_BOOTED) && !M.blocks.empty() && measured_index(s, r) >= 0) {
-    fs = M.fs;
-    n = M.blocksize;
-    end = M.blocks.back().start + M.blocksize;
+  if (meas.state != ki(k::MEAS_STATE_BOOTED) && !meas.blocks.empty() && measured_index(s, r) >= 0) {
+    fs = meas.fs;
+    n = meas.blocksize;
+    end = meas.blocks.back().start + meas.blocksize;
   }
   n = std::min<int64_t>(n, 1 << 20);
   std::vector<double> x(static_cast<size_t>(n));
   block_samples(m, r.index, end - n, n, fs, x.data());
-  double full = range_volts(pval(m, P::Range, ChanType::Input, r.index));
+  double full = range_volts(param_value(m, Param::Range, ChanType::Input, r.index));
   double peak = 0, sq = 0;
   for (double v : x) {
     peak = std::max(peak, std::fabs(v));
     sq += v * v;
   }
   *over = peak >= full;
-  double amp = pval(m, P::AmpScale, ChanType::Input, r.index);
+  double amp = param_value(m, Param::AmpScale, ChanType::Input, r.index);
   *value = amp * (selector == ki(k::CURRENT_VAL_PEAK) ? peak : std::sqrt(sq / static_cast<double>(n)));
   return kOk;
 }
@@ -465,9 +468,10 @@ qda_status_t meas_current_value(Session &s, int32_t id, int32_t selector, double
   return fail(kErrWrongChannelType, "getCurrentValue: id %d names no input channel", id);
 }
 
-qda_status_t fam_getCurrentData(Cmd, qda_session_t session, qda_int32_t id, qda_int32_t selector,
+qda_status_t serve_getCurrentData(Cmd, qda_session_t session, qda_int32_t id, qda_int32_t selector,
                                 qda_int32_t index, char *text, qda_int32_t *value) {
-  SESSION_OR_FAIL(session);
+  Session *s = nullptr;
+  if (qda_status_t status = get_session(session, &s)) return status;
   if (!text || !value) return fail(kErrNullPointer, "getCurrentData: an output address is NULL");
   std::vector<ChanRef> refs;
   qda_status_t st = resolve_ids(*s, id, &refs);
@@ -480,7 +484,7 @@ qda_status_t fam_getCurrentData(Cmd, qda_session_t session, qda_int32_t id, qda_
                 inputs.size(), id);
   const ChanRef &r = inputs[static_cast<size_t>(index)];
   char buf[QDA_TEXT_MAX];
-  if (pval(*r.mod, P::Active, r.type, r.index) != k::CHANNEL_ON) {
+  if (param_value(*r.mod, Param::Active, r.type, r.index) != k::CHANNEL_ON) {
     *value = ki(k::CVT_DATA_NONE);
     std::snprintf(buf, sizeof buf, "input %d: inactive", r.id);
     copy_text(text, QDA_TEXT_MAX, buf);
@@ -517,16 +521,16 @@ namespace {
 // the next edge after the last one, or to the time of sample `to` when
 // none is left. With a limit of 0 nothing is delivered and nothing moves.
 std::vector<int32_t> tach_edges(const Session &s, const ChanRef &r, double *from, int64_t to, size_t limit) {
-  const Measurement &M = *s.meas;
+  const Measurement &meas = *s.meas;
   std::vector<int32_t> out;
   double rpm = tach_rpm(*r.mod, r.index);
-  double ppr = pval(*r.mod, P::TachPpr, r.type, r.index);
-  double t1 = static_cast<double>(to) / M.fs;
+  double ppr = param_value(*r.mod, Param::TachPpr, r.type, r.index);
+  double t1 = static_cast<double>(to) / meas.fs;
   if (!(rpm > 0) || !(*from < t1) || limit == 0) return out;
   double period = 60.0 / (rpm * ppr);
   if (!(period > 0) || !std::isfinite(period)) return out;
   double phase = 0.1 * (r.index + 1) * period;  // tachs are not in phase
-  int64_t dec = static_cast<int64_t>(pval(*r.mod, P::TachDecimate, r.type, r.index));
+  int64_t dec = static_cast<int64_t>(param_value(*r.mod, Param::TachDecimate, r.type, r.index));
   // Edge indices and counter values must stay exact integers.
   double first = std::ceil((*from - phase) / period);
   if (!(std::fabs(first) < 0x1p52)) return out;
@@ -548,7 +552,7 @@ std::vector<int32_t> tach_edges(const Session &s, const ChanRef &r, double *from
   return out;
 }
 
-qda_status_t tach_of(Session &s, const char *cn, int32_t id, ChanRef *out) {
+qda_status_t tach_of(Session &s, const char *command_name, int32_t id, ChanRef *out) {
   std::vector<ChanRef> refs;
   qda_status_t st = resolve_ids(s, id, &refs);
   if (st) return st;
@@ -557,24 +561,25 @@ qda_status_t tach_of(Session &s, const char *cn, int32_t id, ChanRef *out) {
       *out = r;
       return kOk;
     }
-  return fail(kErrWrongChannelType, "%s: id %d names no tach channel", cn, id);
+  return fail(kErrWrongChannelType, "%s: id %d names no tach channel", command_name, id);
 }
 
 int64_t measured_until(const Session &s) {
-  const Measurement &M = *s.meas;
-  return M.blocks.empty() ? 0 : M.blocks.back().start + M.blocksize;
+  const Measurement &meas = *s.meas;
+  return meas.blocks.empty() ? 0 : meas.blocks.back().start + meas.blocksize;
 }
 
 }  // namespace
 
-qda_status_t fam_getRawTachs(Cmd cmd, qda_session_t session, qda_int32_t id, qda_int32_t *data,
+qda_status_t serve_getRawTachs(Cmd cmd, qda_session_t session, qda_int32_t id, qda_int32_t *data,
                              qda_int32_t count, qda_int32_t *actualCount) {
-  SESSION_OR_FAIL(session);
-  const char *cn = cmd_name(cmd);
-  if (count < 0) return fail(kErrNegativeCount, "%s: count %d is negative", cn, count);
-  if (!actualCount || (!data && count > 0)) return fail(kErrNullPointer, "%s: an address is NULL", cn);
+  Session *s = nullptr;
+  if (qda_status_t status = get_session(session, &s)) return status;
+  const char *command_name = cmd_name(cmd);
+  if (count < 0) return fail(kErrNegativeCount, "%s: count %d is negative", command_name, count);
+  if (!actualCount || (!data && count > 0)) return fail(kErrNullPointer, "%s: an address is NULL", command_name);
   ChanRef r;
-  qda_status_t st = tach_of(*s, cn, id, &r);
+  qda_status_t st = tach_of(*s, command_name, id, &r);
   if (st) return st;
   double &pos = s->meas->tach_time[r.id];
   std::vector<int32_t> e = tach_edges(*s, r, &pos, measured_until(*s), static_cast<size_t>(count));
@@ -583,16 +588,17 @@ qda_status_t fam_getRawTachs(Cmd cmd, qda_session_t session, qda_int32_t id, qda
   return kOk;
 }
 
-qda_status_t fam_sendTachs(Cmd cmd, qda_session_t session, qda_int32_t id, qda_int32_t mode,
+qda_status_t serve_sendTachs(Cmd cmd, qda_session_t session, qda_int32_t id, qda_int32_t mode,
                            qda_int32_t *data, qda_int32_t count, qda_int32_t *actualCount) {
-  SESSION_OR_FAIL(session);
-  const char *cn = cmd_name(cmd);
-  if (count < 0) return fail(kErrNegativeCount, "%s: count %d is negative", cn, count);
-  if (!actualCount || (!data && count > 0)) return fail(kErrNullPointer, "%s: an address is NULL", cn);
+  Session *s = nullptr;
+  if (qda_status_t status = get_session(session, &s)) return status;
+  const char *command_name = cmd_name(cmd);
+  if (count < 0) return fail(kErrNegativeCount, "%s: count %d is negative", command_name, count);
+  if (!actualCount || (!data && count > 0)) return fail(kErrNullPointer, "%s: an address is NULL", command_name);
   if (mode != ki(k::SEND_PORT_VME) && mode != ki(k::SEND_PORT_LBUS) && mode != ki(k::SEND_PORT_LBUS_EAVES))
-    return fail(kErrBadSetting, "%s: port %d is not SEND_PORT_VME, _LBUS or _LBUS_EAVES", cn, mode);
+    return fail(kErrBadSetting, "%s: port %d is not SEND_PORT_VME, _LBUS or _LBUS_EAVES", command_name, mode);
   ChanRef r;
-  qda_status_t st = tach_of(*s, cn, id, &r);
+  qda_status_t st = tach_of(*s, command_name, id, &r);
   if (st) return st;
   // The pending time stamps are sent without being consumed: over VME into
   // the caller's array, over the local bus to the next module.
@@ -620,9 +626,10 @@ const char *const kWarningTexts[] = {
 };
 }  // namespace
 
-qda_status_t fam_getMeasWarning(Cmd, qda_session_t session, qda_int32_t id, qda_int16_t *warnings,
+qda_status_t serve_getMeasWarning(Cmd, qda_session_t session, qda_int32_t id, qda_int16_t *warnings,
                                 qda_int32_t count, qda_int32_t *numWarnings) {
-  SESSION_OR_FAIL(session);
+  Session *s = nullptr;
+  if (qda_status_t status = get_session(session, &s)) return status;
   if (count < 0) return fail(kErrNegativeCount, "getMeasWarning: count %d is negative", count);
   if (!numWarnings || (!warnings && count > 0))
     return fail(kErrNullPointer, "getMeasWarning: an address is NULL");
@@ -637,9 +644,10 @@ qda_status_t fam_getMeasWarning(Cmd, qda_session_t session, qda_int32_t id, qda_
   return kOk;
 }
 
-qda_status_t fam_getMeasWarningString(Cmd, qda_session_t session, char *text, qda_int32_t length,
+qda_status_t serve_getMeasWarningString(Cmd, qda_session_t session, char *text, qda_int32_t length,
                                       qda_int32_t warning) {
-  SESSION_OR_FAIL(session);
+  Session *s = nullptr;
+  if (qda_status_t status = get_session(session, &s)) return status;
   if (length < 0) return fail(kErrNegativeCount, "getMeasWarningString: length %d is negative", length);
   if (warning < ki(k::MEAS_WARNING_MIN) || warning > ki(k::MEAS_WARNING_MAX))
     return fail(kErrOutOfRange, "getMeasWarningString: warning %d is outside 0..9", warning);
@@ -651,8 +659,9 @@ qda_status_t fam_getMeasWarningString(Cmd, qda_session_t session, char *text, qd
 
 // ---- array channel list --------------------------------------------------------------------
 
-qda_status_t fam_arrayControl(Cmd, qda_session_t session, qda_int32_t command, const double *values) {
-  SESSION_OR_FAIL(session);
+qda_status_t serve_arrayControl(Cmd, qda_session_t session, qda_int32_t command, const double *values) {
+  Session *s = nullptr;
+  if (qda_status_t status = get_session(session, &s)) return status;
   // command = number of channel ids in values (1..200); 0 clears the list.
   if (command == 0) {
     s->array_list.clear();
@@ -678,8 +687,9 @@ qda_status_t fam_arrayControl(Cmd, qda_session_t session, qda_int32_t command, c
   return kOk;
 }
 
-qda_status_t fam_arrayReadChan(Cmd, qda_session_t session, qda_int32_t *count, double *values) {
-  SESSION_OR_FAIL(session);
+qda_status_t serve_arrayReadChan(Cmd, qda_session_t session, qda_int32_t *count, double *values) {
+  Session *s = nullptr;
+  if (qda_status_t status = get_session(session, &s)) return status;
   if (!count || !values) return fail(kErrNullPointer, "arrayReadChan: an address is NULL");
   if (s->array_list.empty()) return fail(kErrNoChannels, "arrayReadChan: arrayControl set no channel list");
   ChanRef r;
@@ -687,17 +697,17 @@ qda_status_t fam_arrayReadChan(Cmd, qda_session_t session, qda_int32_t *count, d
   if (!channel_ref(*s, id, &r)) return fail(kErrUnknownId, "arrayReadChan: no channel %d", id);
   // The latest blocksize of the channel's signal, at most QDA_ARRAY_READ_MAX
   // values, scaled to engineering units.
-  Measurement &M = *s->meas;
-  double fs = 2.56 * pmod(*r.mod, P::Span);
-  int64_t n = static_cast<int64_t>(pmod(*r.mod, P::Blocksize)), end = n;
-  if (!M.blocks.empty() && measured_index(*s, r) >= 0) {
-    fs = M.fs;
-    n = M.blocksize;
-    end = M.blocks.back().start + n;
+  Measurement &meas = *s->meas;
+  double fs = 2.56 * module_param(*r.mod, Param::Span);
+  int64_t n = static_cast<int64_t>(module_param(*r.mod, Param::Blocksize)), end = n;
+  if (!meas.blocks.empty() && measured_index(*s, r) >= 0) {
+    fs = meas.fs;
+    n = meas.blocksize;
+    end = meas.blocks.back().start + n;
   }
   n = std::min<int64_t>(n, QDA_ARRAY_READ_MAX);
   block_samples(*r.mod, r.index, end - n, n, fs, values);
-  double amp = pval(*r.mod, P::AmpScale, ChanType::Input, r.index);
+  double amp = param_value(*r.mod, Param::AmpScale, ChanType::Input, r.index);
   for (int64_t i = 0; i < n; ++i) values[i] *= amp;
   *count = static_cast<int32_t>(n);
   ++s->array_pos;

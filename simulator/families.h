@@ -1,6 +1,6 @@
 // The simulator's view of the command list: one enumerator per driver
 // command, its name, and one implementation function per command family
-// (fam_<family>), all expanded from driver/commands.def. The generated entry
+// (serve_<family>), all expanded from driver/commands.def. The generated entry
 // points forward to these functions.
 #ifndef QDA_SIM_FAMILIES_H
 #define QDA_SIM_FAMILIES_H
@@ -26,7 +26,7 @@ const char *cmd_name(Cmd cmd);
 // The command whose name equals text, or Cmd::count_.
 Cmd cmd_by_name(const char *text);
 
-#define QDA_FAMILY(family, params, args, ...) qda_status_t fam_##family(Cmd cmd, QDA_SIM_UNWRAP params);
+#define QDA_FAMILY(family, params, args, ...) qda_status_t serve_##family(Cmd cmd, QDA_SIM_UNWRAP params);
 #include "commands.def"
 
 }  // namespace sim

@@ -27,7 +27,7 @@ constexpr int32_t kFirmwareRevision = 0x0201;
 constexpr int32_t kHardwareRevision = 0x0103;
 
 // The module a channel or group id names; 0 names the session's first.
-qda_status_t module_of(Session &s, const char *cn, int32_t id, Module **out, ChanRef *ref = nullptr) {
+qda_status_t module_of(Session &s, const char *command_name, int32_t id, Module **out, ChanRef *ref = nullptr) {
   if (id == 0) {
     *out = s.modules[0];
     return kOk;
@@ -35,7 +35,7 @@ qda_status_t module_of(Session &s, const char *cn, int32_t id, Module **out, Cha
   std::vector<ChanRef> refs;
   qda_status_t st = resolve_ids(s, id, &refs);
   if (st) return st;
-  if (refs.empty()) return fail(kErrNoChannels, "%s: group %d is empty", cn, id);
+  if (refs.empty()) return fail(kErrNoChannels, "%s: group %d is empty", command_name, id);
   *out = refs[0].mod;
   if (ref) *ref = refs[0];
   return kOk;
@@ -49,8 +49,9 @@ std::string with_detail(const ErrorEntry &e) {
 
 }  // namespace
 
-qda_status_t fam_revision_query(Cmd, qda_session_t session, char *driverRevision, char *instrumentRevision) {
-  SESSION_OR_FAIL(session);
+qda_status_t serve_revision_query(Cmd, qda_session_t session, char *driverRevision, char *instrumentRevision) {
+  Session *s = nullptr;
+  if (qda_status_t status = get_session(session, &s)) return status;
   if (!driverRevision || !instrumentRevision)
     return fail(kErrNullPointer, "revision_query: a text address is NULL");
   char buf[QDA_TEXT_MAX];
@@ -63,8 +64,9 @@ qda_status_t fam_revision_query(Cmd, qda_session_t session, char *driverRevision
   return kOk;
 }
 
-qda_status_t fam_self_test(Cmd, qda_session_t session, qda_int16_t *result, char *message) {
-  SESSION_OR_FAIL(session);
+qda_status_t serve_self_test(Cmd, qda_session_t session, qda_int16_t *result, char *message) {
+  Session *s = nullptr;
+  if (qda_status_t status = get_session(session, &s)) return status;
   if (!result || !message) return fail(kErrNullPointer, "self_test: an output address is NULL");
   char buf[QDA_TEXT_MAX];
   int n = 0;
@@ -79,8 +81,9 @@ qda_status_t fam_self_test(Cmd, qda_session_t session, qda_int16_t *result, char
   return kOk;
 }
 
-qda_status_t fam_error_query(Cmd, qda_session_t session, qda_int32_t *code, char *message) {
-  SESSION_OR_FAIL(session);
+qda_status_t serve_error_query(Cmd, qda_session_t session, qda_int32_t *code, char *message) {
+  Session *s = nullptr;
+  if (qda_status_t status = get_session(session, &s)) return status;
   if (!code || !message) return fail(kErrNullPointer, "error_query: an output address is NULL");
   // The session's errors, oldest first; each is reported once.
   if (s->errors.empty()) {
@@ -95,8 +98,9 @@ qda_status_t fam_error_query(Cmd, qda_session_t session, qda_int32_t *code, char
   return kOk;
 }
 
-qda_status_t fam_errorDetails(Cmd, qda_session_t session, char *details, qda_int32_t length) {
-  SESSION_OR_FAIL(session);
+qda_status_t serve_errorDetails(Cmd, qda_session_t session, char *details, qda_int32_t length) {
+  Session *s = nullptr;
+  if (qda_status_t status = get_session(session, &s)) return status;
   if (length < 0) return fail(kErrNegativeCount, "errorDetails: length %d is negative", length);
   if (length == 0) return kOk;
   if (!details) return fail(kErrNullPointer, "errorDetails: details is NULL");
@@ -104,8 +108,9 @@ qda_status_t fam_errorDetails(Cmd, qda_session_t session, char *details, qda_int
   return kOk;
 }
 
-qda_status_t fam_errorDetails2(Cmd, qda_session_t session, char *details, qda_int32_t length, qda_int32_t *code) {
-  SESSION_OR_FAIL(session);
+qda_status_t serve_errorDetails2(Cmd, qda_session_t session, char *details, qda_int32_t length, qda_int32_t *code) {
+  Session *s = nullptr;
+  if (qda_status_t status = get_session(session, &s)) return status;
   if (!code) return fail(kErrNullPointer, "errorDetails2: code address is NULL");
   if (length < 0) return fail(kErrNegativeCount, "errorDetails2: length %d is negative", length);
   if (length > 0 && !details) return fail(kErrNullPointer, "errorDetails2: details is NULL");
@@ -114,8 +119,9 @@ qda_status_t fam_errorDetails2(Cmd, qda_session_t session, char *details, qda_in
   return kOk;
 }
 
-qda_status_t fam_getSerialNum(Cmd, qda_session_t session, qda_int32_t id, char *serial) {
-  SESSION_OR_FAIL(session);
+qda_status_t serve_getSerialNum(Cmd, qda_session_t session, qda_int32_t id, char *serial) {
+  Session *s = nullptr;
+  if (qda_status_t status = get_session(session, &s)) return status;
   if (!serial) return fail(kErrNullPointer, "getSerialNum: serial is NULL");
   Module *m = nullptr;
   qda_status_t st = module_of(*s, "getSerialNum", id, &m);
@@ -124,7 +130,7 @@ qda_status_t fam_getSerialNum(Cmd, qda_session_t session, qda_int32_t id, char *
   return kOk;
 }
 
-qda_status_t fam_find(Cmd, qda_int32_t interfaceId, qda_int32_t *logicalAddresses, qda_int32_t count,
+qda_status_t serve_find(Cmd, qda_int32_t interfaceId, qda_int32_t *logicalAddresses, qda_int32_t count,
                       qda_int32_t *numFound, char *resources, qda_int32_t length) {
   if (count < 0) return fail(kErrNegativeCount, "find: count %d is negative", count);
   if (length < 0) return fail(kErrNegativeCount, "find: length %d is negative", length);
@@ -152,23 +158,24 @@ qda_status_t fam_find(Cmd, qda_int32_t interfaceId, qda_int32_t *logicalAddresse
 
 namespace {
 
-qda_status_t install_item(Session &s, const char *cn, const std::string &name) {
+qda_status_t install_item(Session &s, const char *command_name, const std::string &name) {
   for (Module *m : s.modules) m->installed = name;
-  (void)cn;
+  (void)command_name;
   return kOk;
 }
 
-qda_status_t check_file(const char *cn, const char *fileName) {
-  if (!fileName) return fail(kErrNullPointer, "%s: file name is NULL", cn);
+qda_status_t check_file(const char *command_name, const char *fileName) {
+  if (!fileName) return fail(kErrNullPointer, "%s: file name is NULL", command_name);
   std::ifstream f(fileName, std::ios::binary);
-  if (!f.good()) return fail(kErrFileNotFound, "%s: cannot read \"%.180s\"", cn, fileName);
+  if (!f.good()) return fail(kErrFileNotFound, "%s: cannot read \"%.180s\"", command_name, fileName);
   return kOk;
 }
 
 }  // namespace
 
-qda_status_t fam_install(Cmd, qda_session_t session, qda_int32_t kind, const qda_int32_t *data, const char *text) {
-  SESSION_OR_FAIL(session);
+qda_status_t serve_install(Cmd, qda_session_t session, qda_int32_t kind, const qda_int32_t *data, const char *text) {
+  Session *s = nullptr;
+  if (qda_status_t status = get_session(session, &s)) return status;
   qda_status_t st;
   if (kind == ki(k::INSTALL_FILE)) {
     if ((st = check_file("install", text))) return st;
@@ -187,8 +194,9 @@ qda_status_t fam_install(Cmd, qda_session_t session, qda_int32_t kind, const qda
   return install_item(*s, "install", name);
 }
 
-qda_status_t fam_installFile(Cmd, qda_session_t session, const char *fileName, qda_int32_t kind) {
-  SESSION_OR_FAIL(session);
+qda_status_t serve_installFile(Cmd, qda_session_t session, const char *fileName, qda_int32_t kind) {
+  Session *s = nullptr;
+  if (qda_status_t status = get_session(session, &s)) return status;
   if (kind < ki(k::INSTALL_MIN) || kind > ki(k::INSTALL_MAX))
     return fail(kErrBadSetting, "installFile: kind %d is outside 0..1", kind);
   qda_status_t st = check_file("installFile", fileName);
@@ -196,9 +204,10 @@ qda_status_t fam_installFile(Cmd, qda_session_t session, const char *fileName, q
   return install_item(*s, "installFile", fileName);
 }
 
-qda_status_t fam_getHWConfig(Cmd, qda_session_t session, qda_int32_t numModules, const qda_int32_t *logicalAddresses,
+qda_status_t serve_getHWConfig(Cmd, qda_session_t session, qda_int32_t numModules, const qda_int32_t *logicalAddresses,
                              qda_int32_t *records) {
-  SESSION_OR_FAIL(session);
+  Session *s = nullptr;
+  if (qda_status_t status = get_session(session, &s)) return status;
   if (numModules < 0) return fail(kErrNegativeCount, "getHWConfig: module count %d is negative", numModules);
   if (numModules < ki(k::GET_CONFIG_MIN) || numModules > ki(k::GET_CONFIG_MAX))
     return fail(kErrOutOfRange, "getHWConfig: module count %d is outside 1..255", numModules);
@@ -225,8 +234,8 @@ qda_status_t fam_getHWConfig(Cmd, qda_session_t session, qda_int32_t numModules,
     for (int k = 0; k < ki(k::SCAS); ++k) w[7 + k] = k < scas ? ki(k::SCA_ID_INPUT) : ki(k::SCA_ID_NONE);
     w[11] = ki(k::DRAM_32M);
     w[12] = ki(k::FIFO_SIZE_MAX);
-    w[13] = static_cast<int32_t>(pmod(m, P::ClockFreq));
-    w[14] = static_cast<int32_t>(pmod(m, P::ClockFreq) / 2.56);
+    w[13] = static_cast<int32_t>(module_param(m, Param::ClockFreq));
+    w[14] = static_cast<int32_t>(module_param(m, Param::ClockFreq) / 2.56);
     w[15] = kFirmwareRevision;
     w[16] = kHardwareRevision;
     if (in_session) {
@@ -252,9 +261,10 @@ qda_status_t fam_getHWConfig(Cmd, qda_session_t session, qda_int32_t numModules,
   return kOk;
 }
 
-qda_status_t fam_getNumChans(Cmd, qda_session_t session, qda_int32_t *channels, qda_int32_t *inputs,
+qda_status_t serve_getNumChans(Cmd, qda_session_t session, qda_int32_t *channels, qda_int32_t *inputs,
                              qda_int32_t *sources, qda_int32_t *tachs) {
-  SESSION_OR_FAIL(session);
+  Session *s = nullptr;
+  if (qda_status_t status = get_session(session, &s)) return status;
   if (!channels || !inputs || !sources || !tachs) return fail(kErrNullPointer, "getNumChans: an address is NULL");
   *inputs = channel_total(*s, ChanType::Input);
   *sources = channel_total(*s, ChanType::Source);
@@ -273,10 +283,10 @@ bool writable(int32_t reg) {
          reg >= 40;  // 40..REGISTER_MAX: scratch registers
 }
 
-qda_status_t check_reg(const char *cn, int32_t reg, int width) {
+qda_status_t check_reg(const char *command_name, int32_t reg, int width) {
   // Written so that no offset, however large, overflows the comparison.
   if (reg < ki(k::REGISTER_MIN) || reg > ki(k::REGISTER_MAX) - (width - 2) || reg % 2)
-    return fail(kErrBadRegister, "%s: offset %d is not an even offset within 0..%d", cn, reg,
+    return fail(kErrBadRegister, "%s: offset %d is not an even offset within 0..%d", command_name, reg,
                 ki(k::REGISTER_MAX) - width + 2);
   return kOk;
 }
@@ -291,8 +301,8 @@ uint16_t read_reg(Session &s, Module &m, int32_t reg) {
   return m.registers[static_cast<size_t>(reg / 2)];
 }
 
-qda_status_t write_reg(Module &m, const char *cn, int32_t reg, uint16_t v) {
-  if (!writable(reg)) return fail(kErrReadOnlyRegister, "%s: register at offset %d is read-only", cn, reg);
+qda_status_t write_reg(Module &m, const char *command_name, int32_t reg, uint16_t v) {
+  if (!writable(reg)) return fail(kErrReadOnlyRegister, "%s: register at offset %d is read-only", command_name, reg);
   if (reg == ki(k::CONTROL_REG)) {
     // Control shares the offset of Status: a write controls, a read shows
     // the status. The reset bit is a hardware reset of the module.
@@ -309,8 +319,9 @@ qda_status_t write_reg(Module &m, const char *cn, int32_t reg, uint16_t v) {
 
 }  // namespace
 
-qda_status_t fam_writeRegister16(Cmd cmd, qda_session_t session, qda_int32_t id, qda_int32_t reg, qda_int32_t value) {
-  SESSION_OR_FAIL(session);
+qda_status_t serve_writeRegister16(Cmd cmd, qda_session_t session, qda_int32_t id, qda_int32_t reg, qda_int32_t value) {
+  Session *s = nullptr;
+  if (qda_status_t status = get_session(session, &s)) return status;
   Module *m = nullptr;
   qda_status_t st = module_of(*s, cmd_name(cmd), id, &m);
   if (st || (st = check_reg(cmd_name(cmd), reg, 2))) return st;
@@ -319,8 +330,9 @@ qda_status_t fam_writeRegister16(Cmd cmd, qda_session_t session, qda_int32_t id,
   return write_reg(*m, cmd_name(cmd), reg, static_cast<uint16_t>(value));
 }
 
-qda_status_t fam_readRegister16(Cmd cmd, qda_session_t session, qda_int32_t id, qda_int32_t reg, qda_int16_t *value) {
-  SESSION_OR_FAIL(session);
+qda_status_t serve_readRegister16(Cmd cmd, qda_session_t session, qda_int32_t id, qda_int32_t reg, qda_int16_t *value) {
+  Session *s = nullptr;
+  if (qda_status_t status = get_session(session, &s)) return status;
   if (!value) return fail(kErrNullPointer, "readRegister16: value address is NULL");
   Module *m = nullptr;
   qda_status_t st = module_of(*s, cmd_name(cmd), id, &m);
@@ -331,33 +343,34 @@ qda_status_t fam_readRegister16(Cmd cmd, qda_session_t session, qda_int32_t id, 
 
 namespace {
 
-qda_status_t enable_type(const char *cn, int32_t type) {
+qda_status_t enable_type(const char *command_name, int32_t type) {
   if (type < ki(k::ENABLE_TYPE_TIME) || type > ki(k::ENABLE_TYPE_USER2))
-    return fail(kErrBadSelector, "%s: enable type %d is outside 0..6", cn, type);
+    return fail(kErrBadSelector, "%s: enable type %d is outside 0..6", command_name, type);
   return kOk;
 }
 
-qda_status_t inputs_of(Session &s, const char *cn, int32_t id, std::vector<ChanRef> *out) {
+qda_status_t inputs_of(Session &s, const char *command_name, int32_t id, std::vector<ChanRef> *out) {
   std::vector<ChanRef> refs;
   qda_status_t st = resolve_ids(s, id, &refs);
   if (st) return st;
   out->clear();
   for (const ChanRef &r : refs)
     if (r.type == ChanType::Input) out->push_back(r);
-  if (out->empty()) return fail(kErrWrongChannelType, "%s: id %d names no input channel", cn, id);
+  if (out->empty()) return fail(kErrWrongChannelType, "%s: id %d names no input channel", command_name, id);
   return kOk;
 }
 
 }  // namespace
 
-qda_status_t fam_writeRegister32(Cmd cmd, qda_session_t session, qda_int32_t id, qda_int32_t reg, qda_int32_t value) {
-  SESSION_OR_FAIL(session);
-  const char *cn = cmd_name(cmd);
+qda_status_t serve_writeRegister32(Cmd cmd, qda_session_t session, qda_int32_t id, qda_int32_t reg, qda_int32_t value) {
+  Session *s = nullptr;
+  if (qda_status_t status = get_session(session, &s)) return status;
+  const char *command_name = cmd_name(cmd);
   qda_status_t st;
   switch (cmd) {
     case Cmd::setEnable: {  // reg: ENABLE_TYPE_*, value: ENABLE_ON/OFF
       std::vector<ChanRef> ins;
-      if ((st = enable_type(cn, reg)) || (st = inputs_of(*s, cn, id, &ins))) return st;
+      if ((st = enable_type(command_name, reg)) || (st = inputs_of(*s, command_name, id, &ins))) return st;
       if (value != ki(k::ENABLE_ON) && value != ki(k::ENABLE_OFF))
         return fail(kErrBadSetting, "setEnable: %d is neither ENABLE_ON nor ENABLE_OFF", value);
       if (reg > ki(k::ENABLE_TYPE_FREQ) && value == ki(k::ENABLE_ON))
@@ -376,14 +389,14 @@ qda_status_t fam_writeRegister32(Cmd cmd, qda_session_t session, qda_int32_t id,
       if (value < ki(k::INT_MASK_MIN) || value > ki(k::INT_MASK_MAX))
         return fail(kErrOutOfRange, "setInterrupt: mask %d is outside 0..255", value);
       for (const ChanRef &r : refs) {
-        pstore(*r.mod, P::InterruptMask, r.type, r.index, reg == 0 ? 0 : value);
-        if (reg) pstore(*r.mod, P::InterruptPriority, r.type, r.index, reg);
+        store_param(*r.mod, Param::InterruptMask, r.type, r.index, reg == 0 ? 0 : value);
+        if (reg) store_param(*r.mod, Param::InterruptPriority, r.type, r.index, reg);
       }
       return kOk;
     }
     case Cmd::writeI2C: {  // reg: address, value: byte
       Module *m = nullptr;
-      if ((st = module_of(*s, cn, id, &m))) return st;
+      if ((st = module_of(*s, command_name, id, &m))) return st;
       if (reg < ki(k::I2C_ADDRESS_MIN) || reg > ki(k::I2C_ADDRESS_MAX))
         return fail(kErrOutOfRange, "writeI2C: address %d is outside 0..255", reg);
       if (value < ki(k::I2C_MIN) || value > ki(k::I2C_MAX))
@@ -394,63 +407,65 @@ qda_status_t fam_writeRegister32(Cmd cmd, qda_session_t session, qda_int32_t id,
     }
     default: {  // writeRegister32: the word at reg (high half) and reg + 2
       Module *m = nullptr;
-      if ((st = module_of(*s, cn, id, &m)) || (st = check_reg(cn, reg, 4))) return st;
+      if ((st = module_of(*s, command_name, id, &m)) || (st = check_reg(command_name, reg, 4))) return st;
       if (!writable(reg) || !writable(reg + 2))
-        return fail(kErrReadOnlyRegister, "%s: register at offset %d is read-only", cn, reg);
+        return fail(kErrReadOnlyRegister, "%s: register at offset %d is read-only", command_name, reg);
       uint32_t v = static_cast<uint32_t>(value);
-      if ((st = write_reg(*m, cn, reg, static_cast<uint16_t>(v >> 16)))) return st;
-      return write_reg(*m, cn, reg + 2, static_cast<uint16_t>(v & 0xFFFF));
+      if ((st = write_reg(*m, command_name, reg, static_cast<uint16_t>(v >> 16)))) return st;
+      return write_reg(*m, command_name, reg + 2, static_cast<uint16_t>(v & 0xFFFF));
     }
   }
 }
 
-qda_status_t fam_readRegister32(Cmd cmd, qda_session_t session, qda_int32_t id, qda_int32_t reg, qda_int32_t *value) {
-  SESSION_OR_FAIL(session);
-  const char *cn = cmd_name(cmd);
-  if (!value) return fail(kErrNullPointer, "%s: value address is NULL", cn);
+qda_status_t serve_readRegister32(Cmd cmd, qda_session_t session, qda_int32_t id, qda_int32_t reg, qda_int32_t *value) {
+  Session *s = nullptr;
+  if (qda_status_t status = get_session(session, &s)) return status;
+  const char *command_name = cmd_name(cmd);
+  if (!value) return fail(kErrNullPointer, "%s: value address is NULL", command_name);
   qda_status_t st;
   Module *m = nullptr;
   ChanRef ref;
   switch (cmd) {
     case Cmd::getEnable: {
       std::vector<ChanRef> ins;
-      if ((st = enable_type(cn, reg)) || (st = inputs_of(*s, cn, id, &ins))) return st;
+      if ((st = enable_type(command_name, reg)) || (st = inputs_of(*s, command_name, id, &ins))) return st;
       *value = (ins[0].mod->inputs[static_cast<size_t>(ins[0].index)].enables >> reg) & 1;
       return kOk;
     }
     case Cmd::readI2C:
-      if ((st = module_of(*s, cn, id, &m))) return st;
+      if ((st = module_of(*s, command_name, id, &m))) return st;
       if (reg < ki(k::I2C_ADDRESS_MIN) || reg > ki(k::I2C_ADDRESS_MAX))
         return fail(kErrOutOfRange, "readI2C: address %d is outside 0..255", reg);
       *value = m->i2c[static_cast<size_t>(reg)];
       return kOk;
     case Cmd::checkSrcArbRdy: {  // reg: buffer 0 (A) or 1 (B); 1 when it takes more words
-      if ((st = module_of(*s, cn, id, &m, &ref))) return st;
+      if ((st = module_of(*s, command_name, id, &m, &ref))) return st;
       if (ref.type != ChanType::Source || id == 0)
         return fail(kErrWrongChannelType, "checkSrcArbRdy: id %d names no source channel", id);
       if (reg != 0 && reg != 1) return fail(kErrBadSelector, "checkSrcArbRdy: buffer %d is neither 0 nor 1", reg);
-      size_t room = static_cast<size_t>(pval(*m, P::SrcBufferSize, ref.type, ref.index));
+      size_t room = static_cast<size_t>(param_value(*m, Param::SrcBufferSize, ref.type, ref.index));
       *value = m->sources[static_cast<size_t>(ref.index)].buffer.size() < room ? 1 : 0;
       return kOk;
     }
     case Cmd::scaDspDownload:  // reg: code set 0..3; value: checksum of what was loaded
-      if ((st = module_of(*s, cn, id, &m))) return st;
+      if ((st = module_of(*s, command_name, id, &m))) return st;
       if (reg < ki(k::SCADOWNLOAD_MIN) || reg > ki(k::SCADOWNLOAD_MAX))
         return fail(kErrOutOfRange, "scaDspDownload: code set %d is outside 0..3", reg);
       *value = static_cast<int32_t>(0x5CA0D000u + static_cast<uint32_t>(reg));
       return kOk;
     default:
-      if ((st = module_of(*s, cn, id, &m)) || (st = check_reg(cn, reg, 4))) return st;
+      if ((st = module_of(*s, command_name, id, &m)) || (st = check_reg(command_name, reg, 4))) return st;
       *value = static_cast<int32_t>((static_cast<uint32_t>(read_reg(*s, *m, reg)) << 16) |
                                     read_reg(*s, *m, reg + 2));
       return kOk;
   }
 }
 
-qda_status_t fam_scaDspExecQuery(Cmd, qda_session_t session, qda_int32_t id, qda_int32_t command,
+qda_status_t serve_scaDspExecQuery(Cmd, qda_session_t session, qda_int32_t id, qda_int32_t command,
                                  qda_int32_t sendCount, qda_int32_t *sendData, qda_int32_t receiveCount,
                                  qda_int32_t *receiveData) {
-  SESSION_OR_FAIL(session);
+  Session *s = nullptr;
+  if (qda_status_t status = get_session(session, &s)) return status;
   if (!sendData || !receiveData) return fail(kErrNullPointer, "scaDspExecQuery: an address is NULL");
   if (command < ki(k::EXEC_CMD_MIN) || command > ki(k::EXEC_CMD_MAX))
     return fail(kErrBadDspCommand, "scaDspExecQuery: command %d is outside 0..255", command);

@@ -19,36 +19,36 @@ constexpr int kArmed = ki(k::MEAS_STATE_ARM);  // armed: blocks flow per trigger
 constexpr double kTachClock = 24e6;              // tach time-stamp counter, Hz
 constexpr int64_t kTriggerSearchMax = 1 << 22;   // samples searched for a level trigger
 
-bool manual_arm(const Measurement &M) { return pmod(*M.timing, P::ArmMode) == k::MANUAL_ARM; }
-bool free_run(const Measurement &M) { return pmod(*M.timing, P::AutoTrigger) == k::AUTO_TRIGGER; }
+bool manual_arm(const Measurement &meas) { return module_param(*meas.timing, Param::ArmMode) == k::MANUAL_ARM; }
+bool free_run(const Measurement &meas) { return module_param(*meas.timing, Param::AutoTrigger) == k::AUTO_TRIGGER; }
 
 // First sample at or after `from` where a trigger channel of the session
 // fires, or -1. *corr receives the crossing's position relative to it.
 int64_t search_trigger(Session &s, int64_t from, double *corr) {
-  Measurement &M = *s.meas;
+  Measurement &meas = *s.meas;
   int64_t best = -1;
   double best_corr = 0;
   for (const ChanRef &r : all_channels(s)) {
     if (r.type == ChanType::Source) continue;
-    if (pval(*r.mod, P::TriggerChannel, r.type, r.index) != k::CHANNEL_ON) continue;
+    if (param_value(*r.mod, Param::TriggerChannel, r.type, r.index) != k::CHANNEL_ON) continue;
     int64_t limit = best >= 0 ? best : from + kTriggerSearchMax;
     if (r.type == ChanType::Tach) {
-      double period = 60.0 / (tach_rpm(*r.mod, r.index) * pval(*r.mod, P::TachPpr, r.type, r.index));
+      double period = 60.0 / (tach_rpm(*r.mod, r.index) * param_value(*r.mod, Param::TachPpr, r.type, r.index));
       if (!(period > 0) || !std::isfinite(period)) continue;
-      double t0 = static_cast<double>(from) / M.fs;
+      double t0 = static_cast<double>(from) / meas.fs;
       double edge = std::ceil(t0 / period) * period;
-      double at = std::ceil(edge * M.fs);
+      double at = std::ceil(edge * meas.fs);
       if (!(at < static_cast<double>(limit))) continue;  // beyond the window (or not a number)
       best = static_cast<int64_t>(at);
-      best_corr = edge * M.fs - at;
+      best_corr = edge * meas.fs - at;
       continue;
     }
-    InputSignal signal(*r.mod, r.index, M.fs);
+    InputSignal signal(*r.mod, r.index, meas.fs);
     double fsv = signal.full_scale();
-    double upper = pval(*r.mod, P::TriggerLevelUpper, r.type, r.index) * fsv;
-    double lower = pval(*r.mod, P::TriggerLevelLower, r.type, r.index) * fsv;
-    bool pos = pval(*r.mod, P::TriggerSlope, r.type, r.index) == k::TRIGGER_SLOPE_POS;
-    bool bound = pval(*r.mod, P::TriggerMode, r.type, r.index) == k::TRIGGER_MODE_BOUND;
+    double upper = param_value(*r.mod, Param::TriggerLevelUpper, r.type, r.index) * fsv;
+    double lower = param_value(*r.mod, Param::TriggerLevelLower, r.type, r.index) * fsv;
+    bool pos = param_value(*r.mod, Param::TriggerSlope, r.type, r.index) == k::TRIGGER_SLOPE_POS;
+    bool bound = param_value(*r.mod, Param::TriggerMode, r.type, r.index) == k::TRIGGER_MODE_BOUND;
     double prev = signal.at(from - 1);
     bool ready = bound ? (prev >= lower && prev <= upper) : (pos ? prev < lower : prev > upper);
     if (!bound && lower == upper) ready = pos ? prev < upper : prev > lower;
@@ -103,51 +103,51 @@ qda_status_t init_measure(Session &s, int32_t id) {
   std::vector<ChanRef> refs;
   qda_status_t st = resolve_ids(s, id, &refs);
   if (st) return st;
-  auto M = std::make_unique<Measurement>();
+  auto meas = std::make_unique<Measurement>();
   for (const ChanRef &r : refs) {
-    if (pval(*r.mod, P::Active, r.type, r.index) != k::CHANNEL_ON) continue;
-    if (r.type == ChanType::Input) M->inputs.push_back(r);
-    if (r.type == ChanType::Tach) M->tachs.push_back(r);
+    if (param_value(*r.mod, Param::Active, r.type, r.index) != k::CHANNEL_ON) continue;
+    if (r.type == ChanType::Input) meas->inputs.push_back(r);
+    if (r.type == ChanType::Tach) meas->tachs.push_back(r);
   }
   // Blocks are taken by the input reads, and the tach time stamps run up to
   // the end of the latest block: without an input nothing would ever flow.
-  if (M->inputs.empty())
+  if (meas->inputs.empty())
     return fail(kErrNoChannels, "initMeasure: %s %d has no active input channel",
                 id < 0 ? "group" : "channel", id);
-  M->timing = M->inputs[0].mod;
-  for (const auto *list : {&M->inputs, &M->tachs})
+  meas->timing = meas->inputs[0].mod;
+  for (const auto *list : {&meas->inputs, &meas->tachs})
     for (const ChanRef &r : *list)
-      if (pmod(*r.mod, P::Span) != pmod(*M->timing, P::Span) ||
-          pmod(*r.mod, P::Blocksize) != pmod(*M->timing, P::Blocksize))
+      if (module_param(*r.mod, Param::Span) != module_param(*meas->timing, Param::Span) ||
+          module_param(*r.mod, Param::Blocksize) != module_param(*meas->timing, Param::Blocksize))
         return fail(kErrMixedModules, "initMeasure: modules at LA %d and %d differ in span or blocksize",
-                    M->timing->cfg.la, r.mod->cfg.la);
+                    meas->timing->cfg.la, r.mod->cfg.la);
   // A module's FIFO holds one block of each of its measured inputs.
   std::map<const Module *, int64_t> per_module;
-  for (const ChanRef &r : M->inputs) ++per_module[r.mod];
+  for (const ChanRef &r : meas->inputs) ++per_module[r.mod];
   for (const auto &[mod, n] : per_module) {
-    int64_t block = static_cast<int64_t>(pmod(*mod, P::Blocksize));
-    int64_t fifo = static_cast<int64_t>(pmod(*mod, P::FifoSize));
+    int64_t block = static_cast<int64_t>(module_param(*mod, Param::Blocksize));
+    int64_t fifo = static_cast<int64_t>(module_param(*mod, Param::FifoSize));
     if (n * block > fifo)
       return fail(kErrOutOfRange,
                   "initMeasure: %lld inputs of %lld samples do not fit the %lld-sample FIFO of LA %d",
                   static_cast<long long>(n), static_cast<long long>(block), static_cast<long long>(fifo),
                   mod->cfg.la);
   }
-  M->group = id;
-  M->span = pmod(*M->timing, P::Span);
-  M->fs = 2.56 * M->span;
-  M->blocksize = static_cast<int64_t>(pmod(*M->timing, P::Blocksize));
-  double overlap = pmod(*M->timing, P::Overlap);
-  if (pmod(*M->timing, P::DataMode) == k::DATA_MODE_OVERLAP_FREERUN) overlap = 0;
-  M->step = std::max<int64_t>(1, std::llround(static_cast<double>(M->blocksize) * (100.0 - overlap) / 100.0));
-  M->next_block.assign(M->inputs.size(), 0);
-  M->reading.assign(M->inputs.size(), InputReading{});
-  M->state = manual_arm(*M) ? kIdle : kArmed;
-  for (const ChanRef &r : M->inputs) {
+  meas->group = id;
+  meas->span = module_param(*meas->timing, Param::Span);
+  meas->fs = 2.56 * meas->span;
+  meas->blocksize = static_cast<int64_t>(module_param(*meas->timing, Param::Blocksize));
+  double overlap = module_param(*meas->timing, Param::Overlap);
+  if (module_param(*meas->timing, Param::DataMode) == k::DATA_MODE_OVERLAP_FREERUN) overlap = 0;
+  meas->step = std::max<int64_t>(1, std::llround(static_cast<double>(meas->blocksize) * (100.0 - overlap) / 100.0));
+  meas->next_block.assign(meas->inputs.size(), 0);
+  meas->reading.assign(meas->inputs.size(), InputReading{});
+  meas->state = manual_arm(*meas) ? kIdle : kArmed;
+  for (const ChanRef &r : meas->inputs) {
     InputState &in = r.mod->inputs[static_cast<size_t>(r.index)];
     in.overload = in.underrange = false;
   }
-  s.meas = std::move(M);
+  s.meas = std::move(meas);
   return kOk;
 }
 
@@ -168,13 +168,13 @@ uint64_t g_signal_generation = 1;
 uint64_t signal_generation() { return g_signal_generation; }
 void signal_changed() { ++g_signal_generation; }
 
-void add_warning(Measurement &M, int warning) {
-  M.warnings.push_back(warning);
-  if (M.warnings.size() > kMaxWarnings) M.warnings.pop_front();
+void add_warning(Measurement &meas, int warning) {
+  meas.warnings.push_back(warning);
+  if (meas.warnings.size() > kMaxWarnings) meas.warnings.pop_front();
 }
 
 double tach_rpm(const Module &m, int tach) {
-  if (pval(m, P::Active, ChanType::Tach, tach) != k::CHANNEL_ON) return 0.0;
+  if (param_value(m, Param::Active, ChanType::Tach, tach) != k::CHANNEL_ON) return 0.0;
   return m.cfg.rpm;
 }
 
@@ -188,44 +188,44 @@ int measured_index(const Session &s, const ChanRef &r) {
 }
 
 Avail acquire(Session &s, int64_t b) {
-  Measurement &M = *s.meas;
-  while (static_cast<int64_t>(M.blocks.size()) <= b) {
-    if (M.state == kBooted) return Avail::Never;
-    if (M.state != kArmed) return Avail::Later;
-    int64_t delay = static_cast<int64_t>(pmod(*M.timing, P::TriggerDelay));
+  Measurement &meas = *s.meas;
+  while (static_cast<int64_t>(meas.blocks.size()) <= b) {
+    if (meas.state == kBooted) return Avail::Never;
+    if (meas.state != kArmed) return Avail::Later;
+    int64_t delay = static_cast<int64_t>(module_param(*meas.timing, Param::TriggerDelay));
     BlockInfo blk;
-    int64_t from = M.blocks.empty() ? 0 : M.blocks.back().start + M.step;
-    if (free_run(M)) {
-      blk.start = M.blocks.empty() ? delay : M.blocks.back().start + M.step;
-    } else if (M.pending_triggers > 0) {
-      --M.pending_triggers;
+    int64_t from = meas.blocks.empty() ? 0 : meas.blocks.back().start + meas.step;
+    if (free_run(meas)) {
+      blk.start = meas.blocks.empty() ? delay : meas.blocks.back().start + meas.step;
+    } else if (meas.pending_triggers > 0) {
+      --meas.pending_triggers;
       blk.start = from + delay;
       blk.triggered = true;
     } else {
       // A poll with nothing new to find returns at once instead of
       // searching the same window again.
-      if (M.no_trigger_from == from && M.no_trigger_generation == signal_generation()) return Avail::Later;
+      if (meas.no_trigger_from == from && meas.no_trigger_generation == signal_generation()) return Avail::Later;
       double corr = 0;
       int64_t n = search_trigger(s, from, &corr);
       if (n < 0) {
-        M.no_trigger_from = from;
-        M.no_trigger_generation = signal_generation();
+        meas.no_trigger_from = from;
+        meas.no_trigger_generation = signal_generation();
         return Avail::Later;
       }
       blk.start = n + delay;
       blk.trig_corr = corr;
       blk.triggered = true;
     }
-    M.blocks.push_back(blk);
-    if (manual_arm(M) && ++M.triggers_this_arm >= static_cast<int64_t>(pmod(*M.timing, P::TriggersPerArm)))
-      M.state = kIdle;  // this arm's blocks are all taken; armMeasure again
+    meas.blocks.push_back(blk);
+    if (manual_arm(meas) && ++meas.triggers_this_arm >= static_cast<int64_t>(module_param(*meas.timing, Param::TriggersPerArm)))
+      meas.state = kIdle;  // this arm's blocks are all taken; armMeasure again
   }
   return Avail::Yes;
 }
 
 // ---- actions ---------------------------------------------------------------------------
 
-qda_status_t fam_initMeasure(Cmd cmd, qda_session_t session, qda_int32_t value) {
+qda_status_t serve_initMeasure(Cmd cmd, qda_session_t session, qda_int32_t value) {
   Session *s = nullptr;
   qda_status_t st = get_session(session, &s);
   if (st) return st;
@@ -264,8 +264,8 @@ qda_status_t fam_initMeasure(Cmd cmd, qda_session_t session, qda_int32_t value) 
       if ((st = channels_or_fail(*s, value, &refs))) return st;
       for (const ChanRef &r : refs)
         for (int i = 0; i < kParamCount; ++i)
-          if (param_desc(static_cast<P>(i)).scope == Scope::CHAN)
-            pstore(*r.mod, static_cast<P>(i), r.type, r.index, param_default(static_cast<P>(i), r.type));
+          if (param_desc(static_cast<Param>(i)).scope == Scope::CHAN)
+            store_param(*r.mod, static_cast<Param>(i), r.type, r.index, param_default(static_cast<Param>(i), r.type));
       return kOk;
     case Cmd::autoZero:
     case Cmd::cachedParmUpdate:
@@ -280,13 +280,13 @@ qda_status_t meas_action(Session &s, Cmd cmd, int32_t id, int32_t value) {
   std::vector<ChanRef> refs;
   qda_status_t st = resolve_ids(s, id, &refs);
   if (st) return st;
-  Measurement &M = *s.meas;
+  Measurement &meas = *s.meas;
   switch (cmd) {
     case Cmd::armMeasure:
       if ((st = need_measurement(s, cmd))) return st;
-      M.state = kArmed;
-      M.triggers_this_arm = 0;
-      ++M.arms;
+      meas.state = kArmed;
+      meas.triggers_this_arm = 0;
+      ++meas.arms;
       return kOk;
     case Cmd::preArmMeasure:
     case Cmd::initMeasureFinish:
@@ -296,8 +296,8 @@ qda_status_t meas_action(Session &s, Cmd cmd, int32_t id, int32_t value) {
       return kOk;
     case Cmd::triggerMeasure:
       if ((st = need_measurement(s, cmd))) return st;
-      if (M.state != kArmed) return fail(kErrMeasState, "%s: the measurement is not armed", cmd_name(cmd));
-      ++M.pending_triggers;
+      if (meas.state != kArmed) return fail(kErrMeasState, "%s: the measurement is not armed", cmd_name(cmd));
+      ++meas.pending_triggers;
       return kOk;
     case Cmd::octaveCtl:
       if (value < ki(k::OCTAVE_CTL_STOP) || value > ki(k::OCTAVE_CTL_CONTINUE))
@@ -340,17 +340,17 @@ bool block_ready(Session &s, const ChanRef &r) {
 }  // namespace
 
 int meas_state(Session &s) {
-  Measurement &M = *s.meas;
-  if (M.state != kArmed) {
-    if (M.state == kIdle) {
-      for (size_t i = 0; i < M.inputs.size(); ++i)
-        if (M.next_block[i] < static_cast<int64_t>(M.blocks.size())) return ki(k::MEAS_STATE_CONVERT);
+  Measurement &meas = *s.meas;
+  if (meas.state != kArmed) {
+    if (meas.state == kIdle) {
+      for (size_t i = 0; i < meas.inputs.size(); ++i)
+        if (meas.next_block[i] < static_cast<int64_t>(meas.blocks.size())) return ki(k::MEAS_STATE_CONVERT);
     }
-    return M.state;
+    return meas.state;
   }
-  if (free_run(M) || M.pending_triggers > 0) return ki(k::MEAS_STATE_CONVERT);
-  for (size_t i = 0; i < M.inputs.size(); ++i)
-    if (M.next_block[i] < static_cast<int64_t>(M.blocks.size())) return ki(k::MEAS_STATE_CONVERT);
+  if (free_run(meas) || meas.pending_triggers > 0) return ki(k::MEAS_STATE_CONVERT);
+  for (size_t i = 0; i < meas.inputs.size(); ++i)
+    if (meas.next_block[i] < static_cast<int64_t>(meas.blocks.size())) return ki(k::MEAS_STATE_CONVERT);
   return ki(k::MEAS_STATE_TRIGGER);
 }
 
@@ -385,12 +385,12 @@ qda_status_t meas_get_int(Session &s, Cmd cmd, int32_t id, int32_t *value) {
       return kOk;
     case Cmd::checkSrcUnderrun:
       if ((st = first_of(s, cmd, id, SRC, &r))) return st;
-      *value = pval(*r.mod, P::Active, r.type, r.index) == k::CHANNEL_ON && source_is_arb(*r.mod, r.index) &&
+      *value = param_value(*r.mod, Param::Active, r.type, r.index) == k::CHANNEL_ON && source_is_arb(*r.mod, r.index) &&
                        r.mod->sources[static_cast<size_t>(r.index)].buffer.empty() ? 1 : 0;
       return kOk;
     case Cmd::getBlocksizeCurrentMax:
       if ((st = first_of(s, cmd, id, ALL, &r))) return st;
-      *value = static_cast<int32_t>(pmod(*r.mod, P::FifoSize));
+      *value = static_cast<int32_t>(module_param(*r.mod, Param::FifoSize));
       return kOk;
     case Cmd::getFifoSizeCurrentMax:
       if ((st = first_of(s, cmd, id, ALL, &r))) return st;
@@ -398,7 +398,7 @@ qda_status_t meas_get_int(Session &s, Cmd cmd, int32_t id, int32_t *value) {
       return kOk;
     case Cmd::getDecimation:
       if ((st = first_of(s, cmd, id, ALL, &r))) return st;
-      *value = static_cast<int32_t>(std::lround(pmod(*r.mod, P::ClockFreq) / 2.56 / pmod(*r.mod, P::Span)));
+      *value = static_cast<int32_t>(std::lround(module_param(*r.mod, Param::ClockFreq) / 2.56 / module_param(*r.mod, Param::Span)));
       return kOk;
     case Cmd::getInterruptReason: {
       if ((st = resolve_ids(s, id, &refs))) return st;
@@ -414,8 +414,8 @@ qda_status_t meas_get_int(Session &s, Cmd cmd, int32_t id, int32_t *value) {
     }
     case Cmd::getOctaveBlocksize: {
       if ((st = first_of(s, cmd, id, IN, &r))) return st;
-      double ratio = pmod(*r.mod, P::OctaveStopFreq) / pmod(*r.mod, P::OctaveStartFreq);
-      double per = pval(*r.mod, P::OctaveMode, r.type, r.index) == k::OCTAVE_MODE_THIRD ? 3.0 : 1.0;
+      double ratio = module_param(*r.mod, Param::OctaveStopFreq) / module_param(*r.mod, Param::OctaveStartFreq);
+      double per = param_value(*r.mod, Param::OctaveMode, r.type, r.index) == k::OCTAVE_MODE_THIRD ? 3.0 : 1.0;
       *value = ratio < 1.0 ? 0 : static_cast<int32_t>(std::floor(std::log2(ratio) * per + 1e-9)) + 1;
       return kOk;
     }
@@ -443,19 +443,19 @@ qda_status_t meas_get_real(Session &s, Cmd cmd, int32_t id, double *value) {
       return kOk;
     case Cmd::getNextArmRpm:
       if ((st = first_of(s, cmd, id, ALL, &r))) return st;
-      *value = pmod(*r.mod, P::RpmLow) + static_cast<double>(s.meas->arms) * pmod(*r.mod, P::RpmInterval);
+      *value = module_param(*r.mod, Param::RpmLow) + static_cast<double>(s.meas->arms) * module_param(*r.mod, Param::RpmInterval);
       return kOk;
     case Cmd::getScale: {
       // Volts per count of the raw data: of the input's data size, or of
       // the source's 24-bit converter.
       if ((st = first_of(s, cmd, id, IN | SRC, &r))) return st;
-      double full = range_volts(pval(*r.mod, P::Range, r.type, r.index));
+      double full = range_volts(param_value(*r.mod, Param::Range, r.type, r.index));
       if (r.type == ChanType::Source) {
         *value = full / 8388607.0;
         return kOk;
       }
-      double size = pval(*r.mod, P::DataSize, r.type, r.index);
-      double amp = pval(*r.mod, P::AmpScale, r.type, r.index);
+      double size = param_value(*r.mod, Param::DataSize, r.type, r.index);
+      double amp = param_value(*r.mod, Param::AmpScale, r.type, r.index);
       if (size == k::DATA_SIZE_16) *value = amp * full / 32767.0;
       else if (size == k::DATA_SIZE_FLOAT32) *value = amp;
       else *value = amp * full / 2147483647.0;
@@ -489,11 +489,11 @@ qda_status_t meas_auto_range(Session &s, int32_t id, double seconds) {
   qda_status_t st = resolve_ids(s, id, &refs);
   if (st) return st;
   bool any = false;
-  const ParamDesc &d = param_desc(P::Range);
+  const ParamDesc &d = param_desc(Param::Range);
   for (const ChanRef &r : refs) {
     if (r.type != ChanType::Input) continue;
     any = true;
-    double fs = 2.56 * pmod(*r.mod, P::Span);
+    double fs = 2.56 * module_param(*r.mod, Param::Span);
     int64_t n = std::min<int64_t>(std::llround(seconds * fs), 1 << 20);
     double peak = 0;
     InputSignal signal(*r.mod, r.index, fs);
@@ -508,11 +508,11 @@ qda_status_t meas_auto_range(Session &s, int32_t id, double seconds) {
     double want = 20.0 * std::log10(std::max(peak, 1e-12)) + 1.0;
     double range = d.min + std::ceil(std::max(0.0, want - d.min) / d.step - 1e-9) * d.step;
     range = std::min(d.max, range);
-    double old = pval(*r.mod, P::Range, r.type, r.index);
-    double mode = pval(*r.mod, P::AutoRangeMode, r.type, r.index);
+    double old = param_value(*r.mod, Param::Range, r.type, r.index);
+    double mode = param_value(*r.mod, Param::AutoRangeMode, r.type, r.index);
     if (mode == k::AUTO_RANGE_MODE_UP) range = std::max(range, old);
     if (mode == k::AUTO_RANGE_MODE_DOWN) range = std::min(range, old);
-    pstore(*r.mod, P::Range, r.type, r.index, range);
+    store_param(*r.mod, Param::Range, r.type, r.index, range);
   }
   if (!any) return fail(kErrWrongChannelType, "autoRange: id %d names no input channel", id);
   return kOk;

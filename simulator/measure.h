@@ -71,7 +71,7 @@ void signal_changed();
 
 // Pending measurement warnings kept at most; beyond it the oldest goes.
 constexpr size_t kMaxWarnings = 32;
-void add_warning(Measurement &M, int warning);
+void add_warning(Measurement &meas, int warning);
 
 qda_status_t meas_action(Session &s, Cmd cmd, int32_t id, int32_t value);
 qda_status_t meas_get_int(Session &s, Cmd cmd, int32_t id, int32_t *value);

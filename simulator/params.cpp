@@ -30,19 +30,19 @@ static_assert(sizeof kParams / sizeof kParams[0] == kParamCount, "one descriptor
 // Setters that are not named set<Name>.
 struct Alias {
   const char *command;
-  P param;
+  Param param;
 };
-const Alias kSetterAliases[] = {{"resetLbus", P::LbusReset}};
+const Alias kSetterAliases[] = {{"resetLbus", Param::LbusReset}};
 
 struct CmdMap {
-  P param[kCommandCount];
+  Param param[kCommandCount];
   Role role[kCommandCount];
   CmdMap() {
     for (int i = 0; i < kCommandCount; ++i) {
-      param[i] = P::count_;
+      param[i] = Param::count_;
       role[i] = Role::None;
     }
-    auto bind = [&](const std::string &name, P p, Role r) {
+    auto bind = [&](const std::string &name, Param p, Role r) {
       Cmd c = cmd_by_name(name.c_str());
       if (c == Cmd::count_) return;
       param[static_cast<int>(c)] = p;
@@ -50,9 +50,9 @@ struct CmdMap {
     };
     for (int i = 0; i < kParamCount; ++i) {
       std::string n = kParams[i].name;
-      bind("set" + n, static_cast<P>(i), Role::Set);
-      bind("get" + n, static_cast<P>(i), Role::Get);
-      bind("get" + n + "Limits", static_cast<P>(i), Role::Limits);
+      bind("set" + n, static_cast<Param>(i), Role::Set);
+      bind("get" + n, static_cast<Param>(i), Role::Get);
+      bind("get" + n + "Limits", static_cast<Param>(i), Role::Limits);
     }
     for (const Alias &a : kSetterAliases) bind(a.command, a.param, Role::Set);
   }
@@ -81,24 +81,24 @@ std::string type_list(unsigned applies) {
 
 }  // namespace
 
-const ParamDesc &param_desc(P p) { return kParams[static_cast<int>(p)]; }
+const ParamDesc &param_desc(Param p) { return kParams[static_cast<int>(p)]; }
 
-P param_of(Cmd cmd, Role *role) {
+Param param_of(Cmd cmd, Role *role) {
   int i = static_cast<int>(cmd);
   if (i < 0 || i >= kCommandCount) {
     if (role) *role = Role::None;
-    return P::count_;
+    return Param::count_;
   }
   if (role) *role = cmd_map().role[i];
   return cmd_map().param[i];
 }
 
-bool applies_to(P p, ChanType t) { return (param_desc(p).applies & type_bit(t)) != 0; }
+bool applies_to(Param p, ChanType t) { return (param_desc(p).applies & type_bit(t)) != 0; }
 
-double param_default(P p, ChanType t) {
+double param_default(Param p, ChanType t) {
   // Sources and tachs power up switched off; a source's range is 1 V.
-  if (p == P::Active && t != ChanType::Input) return k::CHANNEL_OFF;
-  if (p == P::Range && t == ChanType::Source) return 0.0;
+  if (p == Param::Active && t != ChanType::Input) return k::CHANNEL_OFF;
+  if (p == Param::Range && t == ChanType::Source) return 0.0;
   return param_desc(p).def;
 }
 
@@ -106,23 +106,23 @@ void init_params(Module &m) {
   if (!m.params) m.params.reset(new ParamValues);
   ParamValues &v = *m.params;
   v.mod.assign(kParamCount, 0.0);
-  for (int i = 0; i < kParamCount; ++i) v.mod[i] = param_desc(static_cast<P>(i)).def;
+  for (int i = 0; i < kParamCount; ++i) v.mod[i] = param_desc(static_cast<Param>(i)).def;
   for (ChanType t : {ChanType::Input, ChanType::Source, ChanType::Tach}) {
     auto &chans = v.chan[static_cast<int>(t)];
     chans.assign(static_cast<size_t>(m.channel_count(t)), std::vector<double>(kParamCount, 0.0));
     for (auto &c : chans)
-      for (int i = 0; i < kParamCount; ++i) c[i] = param_default(static_cast<P>(i), t);
+      for (int i = 0; i < kParamCount; ++i) c[i] = param_default(static_cast<Param>(i), t);
   }
 }
 
-double pmod(const Module &m, P p) { return m.params->mod[static_cast<size_t>(p)]; }
+double module_param(const Module &m, Param p) { return m.params->mod[static_cast<size_t>(p)]; }
 
-double pval(const Module &m, P p, ChanType t, int index) {
-  if (param_desc(p).scope == Scope::MOD) return pmod(m, p);
+double param_value(const Module &m, Param p, ChanType t, int index) {
+  if (param_desc(p).scope == Scope::MOD) return module_param(m, p);
   return m.params->chan[static_cast<int>(t)][static_cast<size_t>(index)][static_cast<size_t>(p)];
 }
 
-void pstore(Module &m, P p, ChanType t, int index, double v) {
+void store_param(Module &m, Param p, ChanType t, int index, double v) {
   signal_changed();
   if (param_desc(p).scope == Scope::MOD)
     m.params->mod[static_cast<size_t>(p)] = v;
@@ -163,7 +163,7 @@ double coerce(const ParamDesc &d, double v, const Module &m) {
       return std::min(d.max, std::max(d.min, r));
     }
     case Rule::SPAN:
-      return coerce_span(v, pmod(m, P::ClockFreq));
+      return coerce_span(v, module_param(m, Param::ClockFreq));
     case Rule::RANGE: {
       double r = d.min + std::ceil((v - d.min) / d.step - 1e-9) * d.step;
       return std::min(d.max, r);
@@ -181,27 +181,27 @@ double coerce(const ParamDesc &d, double v, const Module &m) {
 }
 
 // Keeps dependent parameters consistent after a change.
-void after_set(Module &m, P p, ChanType t, int index) {
-  if (p == P::ClockFreq) {
-    double clock = pmod(m, P::ClockFreq);
-    pstore(m, P::Span, t, index, coerce_span(pmod(m, P::Span), clock));
+void after_set(Module &m, Param p, ChanType t, int index) {
+  if (p == Param::ClockFreq) {
+    double clock = module_param(m, Param::ClockFreq);
+    store_param(m, Param::Span, t, index, coerce_span(module_param(m, Param::Span), clock));
     for (int i = 0; i < m.cfg.sources; ++i)
-      pstore(m, P::SourceSpan, ChanType::Source, i,
-             coerce_span(pval(m, P::SourceSpan, ChanType::Source, i), clock));
-  } else if (p == P::FifoSize) {
-    double fifo = pmod(m, P::FifoSize);
-    if (pmod(m, P::Blocksize) > fifo) pstore(m, P::Blocksize, t, index, fifo);
-  } else if (p == P::SrcBufferInit && t == ChanType::Source) {
-    double v = pval(m, p, t, index);
+      store_param(m, Param::SourceSpan, ChanType::Source, i,
+             coerce_span(param_value(m, Param::SourceSpan, ChanType::Source, i), clock));
+  } else if (p == Param::FifoSize) {
+    double fifo = module_param(m, Param::FifoSize);
+    if (module_param(m, Param::Blocksize) > fifo) store_param(m, Param::Blocksize, t, index, fifo);
+  } else if (p == Param::SrcBufferInit && t == ChanType::Source) {
+    double v = param_value(m, p, t, index);
     if (v != k::SRC_BUFFER_INIT_XFER) m.sources[static_cast<size_t>(index)].buffer.clear();
   }
 }
 
 }  // namespace
 
-qda_status_t plan_set(Session &s, Cmd cmd, P p, int32_t id, double value, SetPlan *plan) {
+qda_status_t plan_set(Session &s, Cmd cmd, Param p, int32_t id, double value, SetPlan *plan) {
   const ParamDesc &d = param_desc(p);
-  const char *cn = cmd_name(cmd);
+  const char *command_name = cmd_name(cmd);
   std::vector<ChanRef> refs;
   qda_status_t st = resolve_ids(s, id, &refs);
   if (st) return st;
@@ -210,25 +210,25 @@ qda_status_t plan_set(Session &s, Cmd cmd, P p, int32_t id, double value, SetPla
   for (const ChanRef &r : refs)
     if (applies_to(p, r.type)) plan->targets.push_back(r);
   if (plan->targets.empty()) {
-    if (refs.empty()) return fail(kErrNoChannels, "%s: group %d is empty", cn, id);
-    return fail(kErrWrongChannelType, "%s: %s %d is a%s %s channel; %s applies to %s channels", cn,
+    if (refs.empty()) return fail(kErrNoChannels, "%s: group %d is empty", command_name, id);
+    return fail(kErrWrongChannelType, "%s: %s %d is a%s %s channel; %s applies to %s channels", command_name,
                 id < 0 ? "group" : "channel", id, refs[0].type == ChanType::Input ? "n" : "",
                 chan_type_name(refs[0].type), d.name, type_list(d.applies).c_str());
   }
-  if (!std::isfinite(value)) return fail(kErrOutOfRange, "%s: value is not a finite number", cn);
+  if (!std::isfinite(value)) return fail(kErrOutOfRange, "%s: value is not a finite number", command_name);
   if (d.kind == Kind::ENUM) {
     if (std::find(d.allowed.begin(), d.allowed.end(), value) == d.allowed.end()) {
       std::string list;
       for (double a : d.allowed) list += (list.empty() ? "" : ", ") + fmt_value(a);
-      return fail(kErrBadSetting, "%s: %s is not one of %s", cn, fmt_value(value).c_str(),
+      return fail(kErrBadSetting, "%s: %s is not one of %s", command_name, fmt_value(value).c_str(),
                   list.c_str());
     }
   } else {
     if (value < d.min)
-      return fail(kErrOutOfRange, "%s: %s is below the minimum %s", cn, fmt_value(value).c_str(),
+      return fail(kErrOutOfRange, "%s: %s is below the minimum %s", command_name, fmt_value(value).c_str(),
                   fmt_value(d.min).c_str());
     if (value > d.max)
-      return fail(kErrOutOfRange, "%s: %s is above the maximum %s", cn, fmt_value(value).c_str(),
+      return fail(kErrOutOfRange, "%s: %s is above the maximum %s", command_name, fmt_value(value).c_str(),
                   fmt_value(d.max).c_str());
   }
   // Coercion may depend on the module (a span on its clock): every module
@@ -239,15 +239,15 @@ qda_status_t plan_set(Session &s, Cmd cmd, P p, int32_t id, double value, SetPla
     if (r.mod == first) continue;
     double other = coerce(d, value, *r.mod);
     if (other != coerced)
-      return fail(kErrMixedModules, "%s: %s becomes %s at LA %d but %s at LA %d", cn,
+      return fail(kErrMixedModules, "%s: %s becomes %s at LA %d but %s at LA %d", command_name,
                   fmt_value(value).c_str(), fmt_value(coerced).c_str(), first->cfg.la,
                   fmt_value(other).c_str(), r.mod->cfg.la);
   }
   if (d.rule == Rule::BLOCKSIZE) {
     for (const ChanRef &r : plan->targets) {
-      double fifo = pmod(*r.mod, P::FifoSize);
+      double fifo = module_param(*r.mod, Param::FifoSize);
       if (coerced > fifo)
-        return fail(kErrOutOfRange, "%s: %s is above the FIFO size %s (getBlocksizeCurrentMax)", cn,
+        return fail(kErrOutOfRange, "%s: %s is above the FIFO size %s (getBlocksizeCurrentMax)", command_name,
                     fmt_value(coerced).c_str(), fmt_value(fifo).c_str());
     }
   }
@@ -258,12 +258,12 @@ qda_status_t plan_set(Session &s, Cmd cmd, P p, int32_t id, double value, SetPla
 void commit_set(Session &s, const SetPlan &plan) {
   (void)s;
   for (const ChanRef &r : plan.targets) {
-    pstore(*r.mod, plan.p, r.type, r.index, plan.value);
+    store_param(*r.mod, plan.p, r.type, r.index, plan.value);
     after_set(*r.mod, plan.p, r.type, r.index);
   }
 }
 
-qda_status_t param_set(Session &s, Cmd cmd, P p, int32_t id, double value) {
+qda_status_t param_set(Session &s, Cmd cmd, Param p, int32_t id, double value) {
   SetPlan plan;
   qda_status_t st = plan_set(s, cmd, p, id, value, &plan);
   if (st) return st;
@@ -271,14 +271,14 @@ qda_status_t param_set(Session &s, Cmd cmd, P p, int32_t id, double value) {
   return kOk;
 }
 
-qda_status_t param_get(Session &s, Cmd cmd, P p, int32_t id, double *value) {
+qda_status_t param_get(Session &s, Cmd cmd, Param p, int32_t id, double *value) {
   if (!value) return fail(kErrNullPointer, "%s: value address is NULL", cmd_name(cmd));
   std::vector<ChanRef> refs;
   qda_status_t st = resolve_ids(s, id, &refs);
   if (st) return st;
   for (const ChanRef &r : refs) {
     if (!applies_to(p, r.type)) continue;
-    *value = pval(*r.mod, p, r.type, r.index);
+    *value = param_value(*r.mod, p, r.type, r.index);
     return kOk;
   }
   const ParamDesc &d = param_desc(p);
@@ -292,7 +292,7 @@ qda_status_t param_get(Session &s, Cmd cmd, P p, int32_t id, double *value) {
 
 namespace {
 
-qda_status_t limits_of(Session &s, Cmd cmd, P p, int32_t id, double *mn, double *mx, double *def,
+qda_status_t limits_of(Session &s, Cmd cmd, Param p, int32_t id, double *mn, double *mx, double *def,
                        double *step) {
   if (!mn || !mx || !def || !step)
     return fail(kErrNullPointer, "%s: an output address is NULL", cmd_name(cmd));
@@ -313,39 +313,42 @@ qda_status_t limits_of(Session &s, Cmd cmd, P p, int32_t id, double *mn, double 
               type_list(d.applies).c_str());
 }
 
-P trigger_level_param(int32_t selector) {
-  if (selector == ki(k::TRIGGER_LEVEL_LOWER)) return P::TriggerLevelLower;
-  if (selector == ki(k::TRIGGER_LEVEL_UPPER)) return P::TriggerLevelUpper;
-  return P::count_;
+Param trigger_level_param(int32_t selector) {
+  if (selector == ki(k::TRIGGER_LEVEL_LOWER)) return Param::TriggerLevelLower;
+  if (selector == ki(k::TRIGGER_LEVEL_UPPER)) return Param::TriggerLevelUpper;
+  return Param::count_;
 }
 
 }  // namespace
 
-qda_status_t fam_setBlocksize(Cmd cmd, qda_session_t session, qda_int32_t id, qda_int32_t value) {
-  SESSION_OR_FAIL(session);
+qda_status_t serve_setBlocksize(Cmd cmd, qda_session_t session, qda_int32_t id, qda_int32_t value) {
+  Session *s = nullptr;
+  if (qda_status_t status = get_session(session, &s)) return status;
   Role role;
-  P p = param_of(cmd, &role);
-  if (p != P::count_ && role == Role::Set) return param_set(*s, cmd, p, id, value);
+  Param p = param_of(cmd, &role);
+  if (p != Param::count_ && role == Role::Set) return param_set(*s, cmd, p, id, value);
   if (cmd == Cmd::channelGroupAdd || cmd == Cmd::channelGroupRemove)
     return group_add_remove(*s, cmd, id, value);
   return meas_action(*s, cmd, id, value);
 }
 
-qda_status_t fam_setSpan(Cmd cmd, qda_session_t session, qda_int32_t id, double value) {
-  SESSION_OR_FAIL(session);
+qda_status_t serve_setSpan(Cmd cmd, qda_session_t session, qda_int32_t id, double value) {
+  Session *s = nullptr;
+  if (qda_status_t status = get_session(session, &s)) return status;
   Role role;
-  P p = param_of(cmd, &role);
-  if (p != P::count_ && role == Role::Set) return param_set(*s, cmd, p, id, value);
+  Param p = param_of(cmd, &role);
+  if (p != Param::count_ && role == Role::Set) return param_set(*s, cmd, p, id, value);
   if (cmd == Cmd::autoRange) return meas_auto_range(*s, id, value);
   return fail(kErrNotSupported, "%s", cmd_name(cmd));
 }
 
-qda_status_t fam_getBlocksize(Cmd cmd, qda_session_t session, qda_int32_t id, qda_int32_t *value) {
-  SESSION_OR_FAIL(session);
+qda_status_t serve_getBlocksize(Cmd cmd, qda_session_t session, qda_int32_t id, qda_int32_t *value) {
+  Session *s = nullptr;
+  if (qda_status_t status = get_session(session, &s)) return status;
   if (!value) return fail(kErrNullPointer, "%s: value address is NULL", cmd_name(cmd));
   Role role;
-  P p = param_of(cmd, &role);
-  if (p != P::count_ && role == Role::Get) {
+  Param p = param_of(cmd, &role);
+  if (p != Param::count_ && role == Role::Get) {
     double v;
     qda_status_t st = param_get(*s, cmd, p, id, &v);
     if (st == kOk) *value = static_cast<int32_t>(std::lround(v));
@@ -354,52 +357,57 @@ qda_status_t fam_getBlocksize(Cmd cmd, qda_session_t session, qda_int32_t id, qd
   return meas_get_int(*s, cmd, id, value);
 }
 
-qda_status_t fam_getSpan(Cmd cmd, qda_session_t session, qda_int32_t id, double *value) {
-  SESSION_OR_FAIL(session);
+qda_status_t serve_getSpan(Cmd cmd, qda_session_t session, qda_int32_t id, double *value) {
+  Session *s = nullptr;
+  if (qda_status_t status = get_session(session, &s)) return status;
   if (!value) return fail(kErrNullPointer, "%s: value address is NULL", cmd_name(cmd));
   Role role;
-  P p = param_of(cmd, &role);
-  if (p != P::count_ && role == Role::Get) return param_get(*s, cmd, p, id, value);
+  Param p = param_of(cmd, &role);
+  if (p != Param::count_ && role == Role::Get) return param_get(*s, cmd, p, id, value);
   return meas_get_real(*s, cmd, id, value);
 }
 
-qda_status_t fam_getSpanLimits(Cmd cmd, qda_session_t session, qda_int32_t id, double *minimum,
+qda_status_t serve_getSpanLimits(Cmd cmd, qda_session_t session, qda_int32_t id, double *minimum,
                                double *maximum, double *defaultValue, double *step) {
-  SESSION_OR_FAIL(session);
+  Session *s = nullptr;
+  if (qda_status_t status = get_session(session, &s)) return status;
   Role role;
-  P p = param_of(cmd, &role);
-  if (p == P::count_ || role != Role::Limits) return fail(kErrNotSupported, "%s", cmd_name(cmd));
+  Param p = param_of(cmd, &role);
+  if (p == Param::count_ || role != Role::Limits) return fail(kErrNotSupported, "%s", cmd_name(cmd));
   return limits_of(*s, cmd, p, id, minimum, maximum, defaultValue, step);
 }
 
-qda_status_t fam_getTriggerLevel(Cmd cmd, qda_session_t session, qda_int32_t id,
+qda_status_t serve_getTriggerLevel(Cmd cmd, qda_session_t session, qda_int32_t id,
                                  qda_int32_t selector, double *value) {
-  SESSION_OR_FAIL(session);
+  Session *s = nullptr;
+  if (qda_status_t status = get_session(session, &s)) return status;
   if (!value) return fail(kErrNullPointer, "%s: value address is NULL", cmd_name(cmd));
   if (cmd == Cmd::getCurrentValue) return meas_current_value(*s, id, selector, value);
-  P p = trigger_level_param(selector);
-  if (p == P::count_)
+  Param p = trigger_level_param(selector);
+  if (p == Param::count_)
     return fail(kErrBadSelector, "%s: selector %d is neither TRIGGER_LEVEL_LOWER nor _UPPER",
                 cmd_name(cmd), selector);
   return param_get(*s, cmd, p, id, value);
 }
 
-qda_status_t fam_getTriggerLevelLimits(Cmd cmd, qda_session_t session, qda_int32_t id,
+qda_status_t serve_getTriggerLevelLimits(Cmd cmd, qda_session_t session, qda_int32_t id,
                                        qda_int32_t selector, double *minimum, double *maximum,
                                        double *defaultValue, double *step) {
-  SESSION_OR_FAIL(session);
-  P p = trigger_level_param(selector);
-  if (p == P::count_)
+  Session *s = nullptr;
+  if (qda_status_t status = get_session(session, &s)) return status;
+  Param p = trigger_level_param(selector);
+  if (p == Param::count_)
     return fail(kErrBadSelector, "%s: selector %d is neither TRIGGER_LEVEL_LOWER nor _UPPER",
                 cmd_name(cmd), selector);
   return limits_of(*s, cmd, p, id, minimum, maximum, defaultValue, step);
 }
 
-qda_status_t fam_setTriggerLevel(Cmd cmd, qda_session_t session, qda_int32_t id,
+qda_status_t serve_setTriggerLevel(Cmd cmd, qda_session_t session, qda_int32_t id,
                                  qda_int32_t selector, double level) {
-  SESSION_OR_FAIL(session);
-  P p = trigger_level_param(selector);
-  if (p == P::count_)
+  Session *s = nullptr;
+  if (qda_status_t status = get_session(session, &s)) return status;
+  Param p = trigger_level_param(selector);
+  if (p == Param::count_)
     return fail(kErrBadSelector, "%s: selector %d is neither TRIGGER_LEVEL_LOWER nor _UPPER",
                 cmd_name(cmd), selector);
   return param_set(*s, cmd, p, id, level);
@@ -409,7 +417,7 @@ namespace {
 
 // Plans every part of a composite setter before any is applied, so that a
 // refused value leaves every parameter as it was.
-qda_status_t set_all(Session &s, Cmd cmd, int32_t id, const std::vector<std::pair<P, double>> &parts) {
+qda_status_t set_all(Session &s, Cmd cmd, int32_t id, const std::vector<std::pair<Param, double>> &parts) {
   std::vector<SetPlan> plans(parts.size());
   for (size_t i = 0; i < parts.size(); ++i) {
     qda_status_t st = plan_set(s, cmd, parts[i].first, id, parts[i].second, &plans[i]);
@@ -421,12 +429,13 @@ qda_status_t set_all(Session &s, Cmd cmd, int32_t id, const std::vector<std::pai
 
 }  // namespace
 
-qda_status_t fam_setDataFormat(Cmd cmd, qda_session_t session, qda_int32_t id, qda_int32_t a,
+qda_status_t serve_setDataFormat(Cmd cmd, qda_session_t session, qda_int32_t id, qda_int32_t a,
                                qda_int32_t b, qda_int32_t c, qda_int32_t d) {
-  SESSION_OR_FAIL(session);
+  Session *s = nullptr;
+  if (qda_status_t status = get_session(session, &s)) return status;
   if (cmd == Cmd::setDataFormat)  // blocksize, data size, data mode, append status
     return set_all(*s, cmd, id,
-                   {{P::Blocksize, a}, {P::DataSize, b}, {P::DataMode, c}, {P::AppendStatus, d}});
+                   {{Param::Blocksize, a}, {Param::DataSize, b}, {Param::DataMode, c}, {Param::AppendStatus, d}});
   // setUserData: frame, sub-block length, sub-block position, word.
   struct {
     const char *what;
@@ -450,22 +459,24 @@ qda_status_t fam_setDataFormat(Cmd cmd, qda_session_t session, qda_int32_t id, q
   return kOk;
 }
 
-qda_status_t fam_setAnalogInput(Cmd cmd, qda_session_t session, qda_int32_t id, qda_int32_t mode,
+qda_status_t serve_setAnalogInput(Cmd cmd, qda_session_t session, qda_int32_t id, qda_int32_t mode,
                                 qda_int32_t coupling, qda_int32_t inputHigh, qda_int32_t inputLow,
                                 double range) {
-  SESSION_OR_FAIL(session);
+  Session *s = nullptr;
+  if (qda_status_t status = get_session(session, &s)) return status;
   return set_all(*s, cmd, id,
-                 {{P::InputMode, mode},
-                  {P::Coupling, coupling},
-                  {P::InputHigh, inputHigh},
-                  {P::InputLow, inputLow},
-                  {P::Range, range}});
+                 {{Param::InputMode, mode},
+                  {Param::Coupling, coupling},
+                  {Param::InputHigh, inputHigh},
+                  {Param::InputLow, inputLow},
+                  {Param::Range, range}});
 }
 
-qda_status_t fam_setTrigger(Cmd cmd, qda_session_t session, qda_int32_t id,
+qda_status_t serve_setTrigger(Cmd cmd, qda_session_t session, qda_int32_t id,
                             qda_int32_t triggerType, qda_int32_t slope, double level,
                             double hysteresis, qda_int32_t delay, qda_int32_t channel) {
-  SESSION_OR_FAIL(session);
+  Session *s = nullptr;
+  if (qda_status_t status = get_session(session, &s)) return status;
   // The trigger fires when `channel` crosses `level` (fraction of its full
   // scale) in the direction of `slope`, after leaving the band of width
   // `hysteresis` on the other side. The channels of `id` wait for it.
@@ -479,21 +490,22 @@ qda_status_t fam_setTrigger(Cmd cmd, qda_session_t session, qda_int32_t id,
   other = std::max(k::TRIGGER_LEVEL_MIN, std::min(k::TRIGGER_LEVEL_MAX, other));
   std::vector<SetPlan> plans(7);
   qda_status_t st;
-  if ((st = plan_set(*s, cmd, P::TriggerMode, channel, triggerType, &plans[0])) ||
-      (st = plan_set(*s, cmd, P::TriggerSlope, channel, slope, &plans[1])) ||
-      (st = plan_set(*s, cmd, P::TriggerLevelUpper, channel, pos ? level : other, &plans[2])) ||
-      (st = plan_set(*s, cmd, P::TriggerLevelLower, channel, pos ? other : level, &plans[3])) ||
-      (st = plan_set(*s, cmd, P::TriggerChannel, channel, k::CHANNEL_ON, &plans[4])) ||
-      (st = plan_set(*s, cmd, P::TriggerDelay, id, delay, &plans[5])) ||
-      (st = plan_set(*s, cmd, P::AutoTrigger, id, k::MANUAL_TRIGGER, &plans[6])))
+  if ((st = plan_set(*s, cmd, Param::TriggerMode, channel, triggerType, &plans[0])) ||
+      (st = plan_set(*s, cmd, Param::TriggerSlope, channel, slope, &plans[1])) ||
+      (st = plan_set(*s, cmd, Param::TriggerLevelUpper, channel, pos ? level : other, &plans[2])) ||
+      (st = plan_set(*s, cmd, Param::TriggerLevelLower, channel, pos ? other : level, &plans[3])) ||
+      (st = plan_set(*s, cmd, Param::TriggerChannel, channel, k::CHANNEL_ON, &plans[4])) ||
+      (st = plan_set(*s, cmd, Param::TriggerDelay, id, delay, &plans[5])) ||
+      (st = plan_set(*s, cmd, Param::AutoTrigger, id, k::MANUAL_TRIGGER, &plans[6])))
     return st;
   for (const SetPlan &plan : plans) commit_set(*s, plan);
   return kOk;
 }
 
-qda_status_t fam_setUserWindow(Cmd cmd, qda_session_t session, qda_int32_t id,
+qda_status_t serve_setUserWindow(Cmd cmd, qda_session_t session, qda_int32_t id,
                                const double *window, double scale) {
-  SESSION_OR_FAIL(session);
+  Session *s = nullptr;
+  if (qda_status_t status = get_session(session, &s)) return status;
   if (!window) return fail(kErrNullPointer, "setUserWindow: window is NULL");
   if (!(scale >= k::WINDOW_SCALE_MIN && scale <= k::WINDOW_SCALE_MAX))
     return fail(kErrOutOfRange, "setUserWindow: scale %g is outside %g..%g", scale,
@@ -508,7 +520,7 @@ qda_status_t fam_setUserWindow(Cmd cmd, qda_session_t session, qda_int32_t id,
     return fail(kErrWrongChannelType, "%s: user windows apply to input channels", cmd_name(cmd));
   // One value per sample of the block: the window is read for the module's
   // blocksize, at most QDA_WINDOW_READ_MAX values.
-  size_t n = static_cast<size_t>(pmod(*inputs[0].mod, P::Blocksize));
+  size_t n = static_cast<size_t>(module_param(*inputs[0].mod, Param::Blocksize));
   if (n > QDA_WINDOW_READ_MAX)
     return fail(kErrOutOfRange, "setUserWindow: blocksize %zu is above %d", n, QDA_WINDOW_READ_MAX);
   for (size_t i = 0; i < n; ++i)

@@ -11,12 +11,12 @@
 
 namespace sim {
 
-enum class P : int {
+enum class Param : int {
 #define QDA_PARAM(name, ...) name,
 #include "params.def"
   count_
 };
-constexpr int kParamCount = static_cast<int>(P::count_);
+constexpr int kParamCount = static_cast<int>(Param::count_);
 
 enum class Kind { INT, ENUM, REAL };
 enum class Scope { CHAN, MOD };
@@ -33,10 +33,10 @@ struct ParamDesc {
   std::vector<double> allowed;
 };
 
-const ParamDesc &param_desc(P p);
+const ParamDesc &param_desc(Param p);
 // The parameter a command sets, reads or reports the limits of.
 enum class Role { None, Set, Get, Limits };
-P param_of(Cmd cmd, Role *role);
+Param param_of(Cmd cmd, Role *role);
 
 struct ParamValues {
   std::vector<double> mod;                      // MOD-scope values
@@ -44,13 +44,13 @@ struct ParamValues {
 };
 
 inline unsigned type_bit(ChanType t) { return 1u << static_cast<int>(t); }
-bool applies_to(P p, ChanType t);
+bool applies_to(Param p, ChanType t);
 
 // Stored value of p for the channel (MOD-scope parameters: the module's).
-double pval(const Module &m, P p, ChanType t, int index);
-void pstore(Module &m, P p, ChanType t, int index, double v);
-double pmod(const Module &m, P p);
-double param_default(P p, ChanType t);
+double param_value(const Module &m, Param p, ChanType t, int index);
+void store_param(Module &m, Param p, ChanType t, int index, double v);
+double module_param(const Module &m, Param p);
+double param_default(Param p, ChanType t);
 void init_params(Module &m);
 
 // Input full scale in volts (peak) from the Range parameter in dB re 1 V.
@@ -62,14 +62,14 @@ double coerce_span(double requested, double clock);
 
 // Engine entry points used by the families and by composite setters.
 struct SetPlan {
-  P p = P::count_;
+  Param p = Param::count_;
   double value = 0;
   std::vector<ChanRef> targets;
 };
-qda_status_t plan_set(Session &s, Cmd cmd, P p, int32_t id, double value, SetPlan *plan);
+qda_status_t plan_set(Session &s, Cmd cmd, Param p, int32_t id, double value, SetPlan *plan);
 void commit_set(Session &s, const SetPlan &plan);
-qda_status_t param_set(Session &s, Cmd cmd, P p, int32_t id, double value);
-qda_status_t param_get(Session &s, Cmd cmd, P p, int32_t id, double *value);
+qda_status_t param_set(Session &s, Cmd cmd, Param p, int32_t id, double value);
+qda_status_t param_get(Session &s, Cmd cmd, Param p, int32_t id, double *value);
 
 }  // namespace sim
 

@@ -172,7 +172,7 @@ bool parse_resource(const char *text, std::vector<int> *las) {
 
 }  // namespace
 
-qda_status_t fam_init(Cmd, const char *resource, qda_int32_t idQuery, qda_int32_t resetDevice,
+qda_status_t serve_init(Cmd, const char *resource, qda_int32_t idQuery, qda_int32_t resetDevice,
                       qda_session_t *session) {
   if (!session) return fail(kErrNullPointer, "session address is NULL");
   *session = 0;
@@ -204,7 +204,7 @@ qda_status_t fam_init(Cmd, const char *resource, qda_int32_t idQuery, qda_int32_
 
 // ---- close family -----------------------------------------------------------------
 
-qda_status_t fam_close(Cmd cmd, qda_session_t session) {
+qda_status_t serve_close(Cmd cmd, qda_session_t session) {
   Session *s = nullptr;
   qda_status_t st = get_session(session, &s);
   if (st) return st;
@@ -235,7 +235,7 @@ qda_status_t fam_close(Cmd cmd, qda_session_t session) {
 
 // ---- error_message ------------------------------------------------------------------
 
-qda_status_t fam_error_message(Cmd, qda_session_t, qda_int32_t status, char *message) {
+qda_status_t serve_error_message(Cmd, qda_session_t, qda_int32_t status, char *message) {
   if (!message) return fail(kErrNullPointer, "message buffer is NULL");
   copy_text(message, QDA_TEXT_MAX, status_message(status));
   return kOk;
@@ -259,7 +259,7 @@ qda_status_t check_channel_list(const Session &s, const std::vector<int32_t> &id
 
 }  // namespace
 
-qda_status_t fam_createChannelGroup(Cmd, qda_session_t session, qda_int32_t numChannels,
+qda_status_t serve_createChannelGroup(Cmd, qda_session_t session, qda_int32_t numChannels,
                                     const qda_int32_t *channelIds, qda_int32_t *groupId) {
   Session *s = nullptr;
   qda_status_t st = get_session(session, &s);
@@ -304,7 +304,7 @@ qda_status_t delete_group(Session &s, int32_t group) {
   return kOk;
 }
 
-qda_status_t fam_getGroupInfo(Cmd, qda_session_t session, qda_int32_t groupId,
+qda_status_t serve_getGroupInfo(Cmd, qda_session_t session, qda_int32_t groupId,
                               qda_int32_t selector, qda_int32_t *info, qda_int32_t size) {
   Session *s = nullptr;
   qda_status_t st = get_session(session, &s);
@@ -351,7 +351,7 @@ qda_status_t fam_getGroupInfo(Cmd, qda_session_t session, qda_int32_t groupId,
 
 // ---- lock mode, array channel list -----------------------------------------------------
 
-qda_status_t fam_getLockMode(Cmd cmd, qda_session_t session, qda_int32_t *value) {
+qda_status_t serve_getLockMode(Cmd cmd, qda_session_t session, qda_int32_t *value) {
   Session *s = nullptr;
   qda_status_t st = get_session(session, &s);
   if (st) return st;

@@ -49,15 +49,6 @@ struct Session {
 Session *find_session(uint32_t handle);
 // Looks the session up; fails with kErrInvalidSession and a detail.
 qda_status_t get_session(uint32_t handle, Session **out);
-
-// Opens an entry point that works on a session: declares `s`, or returns the
-// status of an unknown or closed session.
-#define SESSION_OR_FAIL(handle)                     \
-  Session *s = nullptr;                             \
-  {                                                 \
-    qda_status_t st_ = get_session(handle, &s);     \
-    if (st_) return st_;                            \
-  }
 size_t open_session_count();
 Session *create_session(std::vector<Module *> modules);
 void destroy_session(uint32_t handle);

@@ -125,21 +125,21 @@ int64_t floor_mod(int64_t n, int64_t m) { return ((n % m) + m) % m; }
 double noise_sample(uint64_t key, int64_t n) { return noise_at(key, n); }
 
 double source_amplitude(const Module &m, int source) {
-  return range_volts(pval(m, P::Range, ChanType::Source, source)) * pval(m, P::AmpScale, ChanType::Source, source);
+  return range_volts(param_value(m, Param::Range, ChanType::Source, source)) * param_value(m, Param::AmpScale, ChanType::Source, source);
 }
 
 bool source_shut_down(const Module &m, int source) {
-  return pval(m, P::Active, ChanType::Source, source) == k::CHANNEL_ON && source_amplitude(m, source) > 10.0;
+  return param_value(m, Param::Active, ChanType::Source, source) == k::CHANNEL_ON && source_amplitude(m, source) > 10.0;
 }
 
 bool source_is_sine(const Module &m, int source) {
-  int mode = static_cast<int>(pval(m, P::SourceMode, ChanType::Source, source));
+  int mode = static_cast<int>(param_value(m, Param::SourceMode, ChanType::Source, source));
   return mode == ki(k::SOURCE_MODE_SINE) || mode == ki(k::SOURCE_MODE_BSINE) ||
          mode == ki(k::SOURCE_MODE_MSINE);
 }
 
 bool source_is_arb(const Module &m, int source) {
-  int mode = static_cast<int>(pval(m, P::SourceMode, ChanType::Source, source));
+  int mode = static_cast<int>(param_value(m, Param::SourceMode, ChanType::Source, source));
   return mode == ki(k::SOURCE_MODE_ARB) || mode == ki(k::SOURCE_MODE_BARB) ||
          mode == ki(k::SOURCE_MODE_ARB_ROFF) || mode == ki(k::SOURCE_MODE_BARB_ROFF) ||
          mode == ki(k::SOURCE_MODE_USR) || mode == ki(k::SOURCE_MODE_BUSR);
@@ -181,22 +181,22 @@ void Tone::add(int64_t start, int64_t n, double *out) const {
 
 SourceSignal::SourceSignal(const Module &m, int source, double fs) {
   const ChanType type = ChanType::Source;
-  if (pval(m, P::Active, type, source) != k::CHANNEL_ON) return;
-  double output = pval(m, P::SourceOutput, type, source);
+  if (param_value(m, Param::Active, type, source) != k::CHANNEL_ON) return;
+  double output = param_value(m, Param::SourceOutput, type, source);
   if (output == k::SOURCE_OUTPUT_GROUNDED || output == k::SOURCE_OUTPUT_OPEN) return;
   if (source_shut_down(m, source)) return;
-  int mode = static_cast<int>(pval(m, P::SourceMode, type, source));
+  int mode = static_cast<int>(param_value(m, Param::SourceMode, type, source));
   amplitude_ = source_amplitude(m, source);
   if (is_burst(mode)) {
     // Bursts repeat every source block (SourceBlocksize samples at 2.56 x
     // SourceSpan) and are on for DutyCycle of it.
-    double period_s = pval(m, P::SourceBlocksize, type, source) / (2.56 * pval(m, P::SourceSpan, type, source));
+    double period_s = param_value(m, Param::SourceBlocksize, type, source) / (2.56 * param_value(m, Param::SourceSpan, type, source));
     burst_ = true;
     burst_period_ = period_s * fs;
-    burst_on_ = pval(m, P::DutyCycle, type, source) * burst_period_;
+    burst_on_ = param_value(m, Param::DutyCycle, type, source) * burst_period_;
   }
-  double freq = pval(m, P::SineFreq, type, source);
-  double phase = pval(m, P::SinePhase, type, source) * kPi / 180.0;
+  double freq = param_value(m, Param::SineFreq, type, source);
+  double phase = param_value(m, Param::SinePhase, type, source) * kPi / 180.0;
   if (mode == ki(k::SOURCE_MODE_SINE) || mode == ki(k::SOURCE_MODE_BSINE)) {
     wave_ = Wave::Tones;
     tones_.emplace_back(amplitude_, freq / fs, phase);
@@ -208,9 +208,9 @@ SourceSignal::SourceSignal(const Module &m, int source, double fs) {
     // Gaussian noise, RMS a quarter of the amplitude, clipped at the
     // amplitude. Periodic random repeats every source block.
     wave_ = Wave::Noise;
-    noise_key_ = stream_key(static_cast<uint64_t>(pval(m, P::SourceSeed, type, source)),
+    noise_key_ = stream_key(static_cast<uint64_t>(param_value(m, Param::SourceSeed, type, source)),
                             static_cast<uint64_t>(m.cfg.la), 0x5000u + static_cast<uint64_t>(source));
-    if (is_periodic_random(mode)) noise_period_ = static_cast<int64_t>(pval(m, P::SourceBlocksize, type, source));
+    if (is_periodic_random(mode)) noise_period_ = static_cast<int64_t>(param_value(m, Param::SourceBlocksize, type, source));
   } else if (source_is_arb(m, source)) {
     const std::vector<int32_t> &buffer = m.sources[static_cast<size_t>(source)].buffer;
     if (!buffer.empty()) {
@@ -275,19 +275,19 @@ std::shared_ptr<const SourceSignal> SourceBank::get(const Module &m, int source,
 
 InputSignal::InputSignal(const Module &m, int input, double fs, SourceBank *bank) {
   const ChanType type = ChanType::Input;
-  full_scale_ = range_volts(pval(m, P::Range, type, input));
+  full_scale_ = range_volts(param_value(m, Param::Range, type, input));
   noise_rms_ = 20e-6 + 1e-5 * full_scale_;
   noise_key_ = stream_key(0x51A7u, static_cast<uint64_t>(m.cfg.la), static_cast<uint64_t>(input));
-  double high = pval(m, P::InputHigh, type, input);
-  double coupling = pval(m, P::Coupling, type, input);
+  double high = param_value(m, Param::InputHigh, type, input);
+  double coupling = param_value(m, Param::Coupling, type, input);
   bool ac = coupling == k::COUPLING_AC || coupling == k::COUPLING_AC_BOB_QD;
-  double dc = ac ? 0.0 : pval(m, P::InputOffset, type, input);
+  double dc = ac ? 0.0 : param_value(m, Param::InputOffset, type, input);
   if (high == k::INPUT_HIGH_GROUNDED) {
     offset_ = dc;
     return;
   }
   if (high != k::INPUT_HIGH_NORMAL) {  // a calibration input
-    offset_ = ac ? 0.0 : dc + pmod(m, P::CalVoltage);
+    offset_ = ac ? 0.0 : dc + module_param(m, Param::CalVoltage);
     return;
   }
   offset_ = dc;
@@ -301,9 +301,9 @@ InputSignal::InputSignal(const Module &m, int input, double fs, SourceBank *bank
   }
   source_gain_ = 1.0;
   // The anti-alias filters remove tones above the span.
-  bool filtered = pval(m, P::AntiAliasAnalog, type, input) == k::ANTI_ALIAS_ANALOG_ON ||
-                  pval(m, P::AntiAliasDigital, type, input) != k::ANTI_ALIAS_DIGITAL_OFF;
-  if (filtered && source_is_sine(m, src) && pval(m, P::SineFreq, ChanType::Source, src) > fs / 2.56)
+  bool filtered = param_value(m, Param::AntiAliasAnalog, type, input) == k::ANTI_ALIAS_ANALOG_ON ||
+                  param_value(m, Param::AntiAliasDigital, type, input) != k::ANTI_ALIAS_DIGITAL_OFF;
+  if (filtered && source_is_sine(m, src) && param_value(m, Param::SineFreq, ChanType::Source, src) > fs / 2.56)
     source_gain_ = 1e-4;
 }
 

@@ -12,32 +12,32 @@ namespace sim {
 
 namespace {
 
-qda_status_t sources_of(Session &s, const char *cn, int32_t id, std::vector<ChanRef> *out) {
+qda_status_t sources_of(Session &s, const char *command_name, int32_t id, std::vector<ChanRef> *out) {
   std::vector<ChanRef> refs;
   qda_status_t st = resolve_ids(s, id, &refs);
   if (st) return st;
   out->clear();
   for (const ChanRef &r : refs)
     if (r.type == ChanType::Source) out->push_back(r);
-  if (out->empty()) return fail(kErrWrongChannelType, "%s: id %d names no source channel", cn, id);
+  if (out->empty()) return fail(kErrWrongChannelType, "%s: id %d names no source channel", command_name, id);
   return kOk;
 }
 
-qda_status_t source_channel(Session &s, const char *cn, int32_t id, ChanRef *out) {
-  if (!channel_ref(s, id, out)) return fail(kErrUnknownId, "%s: no channel with id %d", cn, id);
+qda_status_t source_channel(Session &s, const char *command_name, int32_t id, ChanRef *out) {
+  if (!channel_ref(s, id, out)) return fail(kErrUnknownId, "%s: no channel with id %d", command_name, id);
   if (out->type != ChanType::Source)
-    return fail(kErrWrongChannelType, "%s: channel %d is a%s %s channel, not a source channel", cn, id,
+    return fail(kErrWrongChannelType, "%s: channel %d is a%s %s channel, not a source channel", command_name, id,
                 out->type == ChanType::Input ? "n" : "", chan_type_name(out->type));
   return kOk;
 }
 
-qda_status_t image_status(fw::Check c, const char *cn) {
+qda_status_t image_status(fw::Check c, const char *command_name) {
   switch (c) {
     case fw::Check::Ok: return kOk;
-    case fw::Check::TooShort: return fail(kErrImageTooShort, "%s: image %s", cn, fw::check_text(c));
-    case fw::Check::BadMagic: return fail(kErrImageMagic, "%s: image %s", cn, fw::check_text(c));
-    case fw::Check::BadLength: return fail(kErrImageLength, "%s: image %s", cn, fw::check_text(c));
-    case fw::Check::BadChecksum: return fail(kErrImageChecksum, "%s: image %s", cn, fw::check_text(c));
+    case fw::Check::TooShort: return fail(kErrImageTooShort, "%s: image %s", command_name, fw::check_text(c));
+    case fw::Check::BadMagic: return fail(kErrImageMagic, "%s: image %s", command_name, fw::check_text(c));
+    case fw::Check::BadLength: return fail(kErrImageLength, "%s: image %s", command_name, fw::check_text(c));
+    case fw::Check::BadChecksum: return fail(kErrImageChecksum, "%s: image %s", command_name, fw::check_text(c));
   }
   return kErrImageMagic;
 }
@@ -51,9 +51,10 @@ uint32_t source_status_bits(const Module &m, int source) {
   return bits;
 }
 
-qda_status_t fam_srcRxfr(Cmd, qda_session_t session, qda_int32_t id, qda_int32_t numWords,
+qda_status_t serve_srcRxfr(Cmd, qda_session_t session, qda_int32_t id, qda_int32_t numWords,
                          qda_int32_t *words, qda_int32_t mode) {
-  SESSION_OR_FAIL(session);
+  Session *s = nullptr;
+  if (qda_status_t status = get_session(session, &s)) return status;
   if (numWords < 0) return fail(kErrNegativeCount, "srcRxfr: word count %d is negative", numWords);
   if (numWords > ki(k::SRC_DATA_NUMWORDS_MAX))
     return fail(kErrOutOfRange, "srcRxfr: word count %d is above %d", numWords, ki(k::SRC_DATA_NUMWORDS_MAX));
@@ -69,7 +70,7 @@ qda_status_t fam_srcRxfr(Cmd, qda_session_t session, qda_int32_t id, qda_int32_t
   // Words appended to a group go to every source or to none.
   if (append) {
     for (const ChanRef &r : srcs) {
-      size_t room = static_cast<size_t>(pval(*r.mod, P::SrcBufferSize, r.type, r.index));
+      size_t room = static_cast<size_t>(param_value(*r.mod, Param::SrcBufferSize, r.type, r.index));
       size_t have = r.mod->sources[static_cast<size_t>(r.index)].buffer.size();
       if (have + n > room)
         return fail(kErrOutOfRange, "srcRxfr: %zu words do not fit the %zu-word buffer of channel %d (%zu loaded)",
@@ -110,9 +111,10 @@ qda_status_t fam_srcRxfr(Cmd, qda_session_t session, qda_int32_t id, qda_int32_t
   return kOk;
 }
 
-qda_status_t fam_writeSrcBufferData(Cmd, qda_session_t session, qda_int32_t id, const qda_int32_t *words,
+qda_status_t serve_writeSrcBufferData(Cmd, qda_session_t session, qda_int32_t id, const qda_int32_t *words,
                                     qda_int32_t numWords, qda_int32_t mode) {
-  SESSION_OR_FAIL(session);
+  Session *s = nullptr;
+  if (qda_status_t status = get_session(session, &s)) return status;
   // mode SRC_DATA_MODE_A or _AB loads the buffer from its start, _B
   // appends; each word is a signed fraction of the source's full scale.
   if (numWords < 0) return fail(kErrNegativeCount, "writeSrcBufferData: word count %d is negative", numWords);
@@ -124,7 +126,7 @@ qda_status_t fam_writeSrcBufferData(Cmd, qda_session_t session, qda_int32_t id, 
   if (st) return st;
   size_t n = static_cast<size_t>(numWords);
   for (const ChanRef &r : srcs) {
-    size_t room = static_cast<size_t>(pval(*r.mod, P::SrcBufferSize, r.type, r.index));
+    size_t room = static_cast<size_t>(param_value(*r.mod, Param::SrcBufferSize, r.type, r.index));
     size_t have = mode == ki(k::SRC_DATA_MODE_B) ? r.mod->sources[static_cast<size_t>(r.index)].buffer.size() : 0;
     if (have + n > room)
       return fail(kErrOutOfRange, "writeSrcBufferData: %zu words do not fit the %zu-word buffer of channel %d",
@@ -139,9 +141,10 @@ qda_status_t fam_writeSrcBufferData(Cmd, qda_session_t session, qda_int32_t id, 
   return kOk;
 }
 
-qda_status_t fam_srcGetRev(Cmd, qda_session_t session, qda_int32_t channelId, qda_int32_t *romId,
+qda_status_t serve_srcGetRev(Cmd, qda_session_t session, qda_int32_t channelId, qda_int32_t *romId,
                            qda_int32_t *romDate, qda_int32_t *hardwareId, char *hardwareDate) {
-  SESSION_OR_FAIL(session);
+  Session *s = nullptr;
+  if (qda_status_t status = get_session(session, &s)) return status;
   if (!romId || !romDate || !hardwareId || !hardwareDate)
     return fail(kErrNullPointer, "srcGetRev: an output address is NULL");
   ChanRef r;
@@ -155,9 +158,10 @@ qda_status_t fam_srcGetRev(Cmd, qda_session_t session, qda_int32_t channelId, qd
   return kOk;
 }
 
-qda_status_t fam_getSrcArbStates(Cmd, qda_session_t session, qda_int32_t id, qda_int32_t *state1,
+qda_status_t serve_getSrcArbStates(Cmd, qda_session_t session, qda_int32_t id, qda_int32_t *state1,
                                  qda_int32_t *state2, qda_int32_t *state3, qda_int32_t *state4) {
-  SESSION_OR_FAIL(session);
+  Session *s = nullptr;
+  if (qda_status_t status = get_session(session, &s)) return status;
   if (!state1 || !state2 || !state3 || !state4)
     return fail(kErrNullPointer, "getSrcArbStates: an output address is NULL");
   std::vector<ChanRef> srcs;
@@ -165,22 +169,23 @@ qda_status_t fam_getSrcArbStates(Cmd, qda_session_t session, qda_int32_t id, qda
   if (st) return st;
   const ChanRef &r = srcs[0];
   const std::vector<int32_t> &buf = r.mod->sources[static_cast<size_t>(r.index)].buffer;
-  int32_t size = static_cast<int32_t>(pval(*r.mod, P::SrcBufferSize, r.type, r.index));
+  int32_t size = static_cast<int32_t>(param_value(*r.mod, Param::SrcBufferSize, r.type, r.index));
   int32_t bits = ki(k::SRCBUF_RDY);
   if (!buf.empty()) bits |= ki(k::SRCBUF_AVAIL);
   if (static_cast<int32_t>(buf.size()) >= size) bits |= ki(k::SRCBUF_FULL);
-  if (pval(*r.mod, P::Active, r.type, r.index) == k::CHANNEL_ON && source_is_arb(*r.mod, r.index) && !buf.empty())
+  if (param_value(*r.mod, Param::Active, r.type, r.index) == k::CHANNEL_ON && source_is_arb(*r.mod, r.index) && !buf.empty())
     bits |= ki(k::SRCBUF_OUT);
   *state1 = bits;                                     // SRCBUF_* flags
   *state2 = static_cast<int32_t>(buf.size());         // words loaded
   *state3 = size;                                     // buffer size
-  *state4 = static_cast<int32_t>(pval(*r.mod, P::SrcBufferMode, r.type, r.index));
+  *state4 = static_cast<int32_t>(param_value(*r.mod, Param::SrcBufferMode, r.type, r.index));
   return kOk;
 }
 
-qda_status_t fam_srcProgRomImage(Cmd, qda_session_t session, qda_int32_t channelId, const qda_int32_t *image,
+qda_status_t serve_srcProgRomImage(Cmd, qda_session_t session, qda_int32_t channelId, const qda_int32_t *image,
                                  qda_int32_t numWords) {
-  SESSION_OR_FAIL(session);
+  Session *s = nullptr;
+  if (qda_status_t status = get_session(session, &s)) return status;
   ChanRef r;
   qda_status_t st = source_channel(*s, "srcProgRomImage", channelId, &r);
   if (st) return st;
@@ -199,9 +204,10 @@ qda_status_t fam_srcProgRomImage(Cmd, qda_session_t session, qda_int32_t channel
   return st;
 }
 
-qda_status_t fam_srcGetFwrev(Cmd, qda_session_t session, const qda_int32_t *image, qda_int32_t *firmwareId,
+qda_status_t serve_srcGetFwrev(Cmd, qda_session_t session, const qda_int32_t *image, qda_int32_t *firmwareId,
                              qda_int32_t *firmwareDate, qda_int32_t numWords) {
-  SESSION_OR_FAIL(session);
+  Session *s = nullptr;
+  if (qda_status_t status = get_session(session, &s)) return status;
   if (!firmwareId || !firmwareDate) return fail(kErrNullPointer, "srcGetFwrev: an output address is NULL");
   if (numWords < 0) return fail(kErrNegativeCount, "srcGetFwrev: word count %d is negative", numWords);
   if (!image && numWords > 0) return fail(kErrNullPointer, "srcGetFwrev: image is NULL");
