@@ -27,42 +27,6 @@ const ParamDesc kParams[] = {
 };
 static_assert(sizeof kParams / sizeof kParams[0] == kParamCount, "one descriptor per parameter");
 
-// Setters that are not named set<Name>.
-struct Alias {
-  const char *command;
-  Param param;
-};
-const Alias kSetterAliases[] = {{"resetLbus", Param::LbusReset}};
-
-struct CmdMap {
-  Param param[kCommandCount];
-  Role role[kCommandCount];
-  CmdMap() {
-    for (int i = 0; i < kCommandCount; ++i) {
-      param[i] = Param::count_;
-      role[i] = Role::None;
-    }
-    auto bind = [&](const std::string &name, Param p, Role r) {
-      Cmd c = cmd_by_name(name.c_str());
-      if (c == Cmd::count_) return;
-      param[static_cast<int>(c)] = p;
-      role[static_cast<int>(c)] = r;
-    };
-    for (int i = 0; i < kParamCount; ++i) {
-      std::string n = kParams[i].name;
-      bind("set" + n, static_cast<Param>(i), Role::Set);
-      bind("get" + n, static_cast<Param>(i), Role::Get);
-      bind("get" + n + "Limits", static_cast<Param>(i), Role::Limits);
-    }
-    for (const Alias &a : kSetterAliases) bind(a.command, a.param, Role::Set);
-  }
-};
-
-const CmdMap &cmd_map() {
-  static const CmdMap m;
-  return m;
-}
-
 std::string fmt_value(double v) {
   char buf[48];
   std::snprintf(buf, sizeof buf, "%.10g", v);
@@ -82,16 +46,6 @@ std::string type_list(unsigned applies) {
 }  // namespace
 
 const ParamDesc &param_desc(Param p) { return kParams[static_cast<int>(p)]; }
-
-Param param_of(Cmd cmd, Role *role) {
-  int i = static_cast<int>(cmd);
-  if (i < 0 || i >= kCommandCount) {
-    if (role) *role = Role::None;
-    return Param::count_;
-  }
-  if (role) *role = cmd_map().role[i];
-  return cmd_map().param[i];
-}
 
 bool applies_to(Param p, ChanType t) { return (param_desc(p).applies & type_bit(t)) != 0; }
 
@@ -288,13 +242,9 @@ qda_status_t param_get(Session &s, Cmd cmd, Param p, int32_t id, double *value) 
               refs[0].id);
 }
 
-// ---- families ------------------------------------------------------------------------
-
-namespace {
-
-qda_status_t limits_of(Session &s, Cmd cmd, Param p, int32_t id, double *mn, double *mx, double *def,
-                       double *step) {
-  if (!mn || !mx || !def || !step)
+qda_status_t param_limits(Session &s, Cmd cmd, Param p, int32_t id, double *minimum, double *maximum,
+                          double *default_value, double *step) {
+  if (!minimum || !maximum || !default_value || !step)
     return fail(kErrNullPointer, "%s: an output address is NULL", cmd_name(cmd));
   std::vector<ChanRef> refs;
   qda_status_t st = resolve_ids(s, id, &refs);
@@ -302,9 +252,9 @@ qda_status_t limits_of(Session &s, Cmd cmd, Param p, int32_t id, double *mn, dou
   const ParamDesc &d = param_desc(p);
   for (const ChanRef &r : refs) {
     if (!applies_to(p, r.type)) continue;
-    *mn = d.min;
-    *mx = d.max;
-    *def = param_default(p, r.type);
+    *minimum = d.min;
+    *maximum = d.max;
+    *default_value = param_default(p, r.type);
     *step = d.step;
     return kOk;
   }
@@ -313,105 +263,7 @@ qda_status_t limits_of(Session &s, Cmd cmd, Param p, int32_t id, double *mn, dou
               type_list(d.applies).c_str());
 }
 
-Param trigger_level_param(int32_t selector) {
-  if (selector == ki(k::TRIGGER_LEVEL_LOWER)) return Param::TriggerLevelLower;
-  if (selector == ki(k::TRIGGER_LEVEL_UPPER)) return Param::TriggerLevelUpper;
-  return Param::count_;
-}
-
-}  // namespace
-
-qda_status_t serve_setBlocksize(Cmd cmd, qda_session_t session, qda_int32_t id, qda_int32_t value) {
-  Session *s = nullptr;
-  if (qda_status_t status = get_session(session, &s)) return status;
-  Role role;
-  Param p = param_of(cmd, &role);
-  if (p != Param::count_ && role == Role::Set) return param_set(*s, cmd, p, id, value);
-  if (cmd == Cmd::channelGroupAdd || cmd == Cmd::channelGroupRemove)
-    return group_add_remove(*s, cmd, id, value);
-  return meas_action(*s, cmd, id, value);
-}
-
-qda_status_t serve_setSpan(Cmd cmd, qda_session_t session, qda_int32_t id, double value) {
-  Session *s = nullptr;
-  if (qda_status_t status = get_session(session, &s)) return status;
-  Role role;
-  Param p = param_of(cmd, &role);
-  if (p != Param::count_ && role == Role::Set) return param_set(*s, cmd, p, id, value);
-  if (cmd == Cmd::autoRange) return meas_auto_range(*s, id, value);
-  return fail(kErrNotSupported, "%s", cmd_name(cmd));
-}
-
-qda_status_t serve_getBlocksize(Cmd cmd, qda_session_t session, qda_int32_t id, qda_int32_t *value) {
-  Session *s = nullptr;
-  if (qda_status_t status = get_session(session, &s)) return status;
-  if (!value) return fail(kErrNullPointer, "%s: value address is NULL", cmd_name(cmd));
-  Role role;
-  Param p = param_of(cmd, &role);
-  if (p != Param::count_ && role == Role::Get) {
-    double v;
-    qda_status_t st = param_get(*s, cmd, p, id, &v);
-    if (st == kOk) *value = static_cast<int32_t>(std::lround(v));
-    return st;
-  }
-  return meas_get_int(*s, cmd, id, value);
-}
-
-qda_status_t serve_getSpan(Cmd cmd, qda_session_t session, qda_int32_t id, double *value) {
-  Session *s = nullptr;
-  if (qda_status_t status = get_session(session, &s)) return status;
-  if (!value) return fail(kErrNullPointer, "%s: value address is NULL", cmd_name(cmd));
-  Role role;
-  Param p = param_of(cmd, &role);
-  if (p != Param::count_ && role == Role::Get) return param_get(*s, cmd, p, id, value);
-  return meas_get_real(*s, cmd, id, value);
-}
-
-qda_status_t serve_getSpanLimits(Cmd cmd, qda_session_t session, qda_int32_t id, double *minimum,
-                               double *maximum, double *defaultValue, double *step) {
-  Session *s = nullptr;
-  if (qda_status_t status = get_session(session, &s)) return status;
-  Role role;
-  Param p = param_of(cmd, &role);
-  if (p == Param::count_ || role != Role::Limits) return fail(kErrNotSupported, "%s", cmd_name(cmd));
-  return limits_of(*s, cmd, p, id, minimum, maximum, defaultValue, step);
-}
-
-qda_status_t serve_getTriggerLevel(Cmd cmd, qda_session_t session, qda_int32_t id,
-                                 qda_int32_t selector, double *value) {
-  Session *s = nullptr;
-  if (qda_status_t status = get_session(session, &s)) return status;
-  if (!value) return fail(kErrNullPointer, "%s: value address is NULL", cmd_name(cmd));
-  if (cmd == Cmd::getCurrentValue) return meas_current_value(*s, id, selector, value);
-  Param p = trigger_level_param(selector);
-  if (p == Param::count_)
-    return fail(kErrBadSelector, "%s: selector %d is neither TRIGGER_LEVEL_LOWER nor _UPPER",
-                cmd_name(cmd), selector);
-  return param_get(*s, cmd, p, id, value);
-}
-
-qda_status_t serve_getTriggerLevelLimits(Cmd cmd, qda_session_t session, qda_int32_t id,
-                                       qda_int32_t selector, double *minimum, double *maximum,
-                                       double *defaultValue, double *step) {
-  Session *s = nullptr;
-  if (qda_status_t status = get_session(session, &s)) return status;
-  Param p = trigger_level_param(selector);
-  if (p == Param::count_)
-    return fail(kErrBadSelector, "%s: selector %d is neither TRIGGER_LEVEL_LOWER nor _UPPER",
-                cmd_name(cmd), selector);
-  return limits_of(*s, cmd, p, id, minimum, maximum, defaultValue, step);
-}
-
-qda_status_t serve_setTriggerLevel(Cmd cmd, qda_session_t session, qda_int32_t id,
-                                 qda_int32_t selector, double level) {
-  Session *s = nullptr;
-  if (qda_status_t status = get_session(session, &s)) return status;
-  Param p = trigger_level_param(selector);
-  if (p == Param::count_)
-    return fail(kErrBadSelector, "%s: selector %d is neither TRIGGER_LEVEL_LOWER nor _UPPER",
-                cmd_name(cmd), selector);
-  return param_set(*s, cmd, p, id, level);
-}
+// ---- composite setters ------------------------------------------------------------------
 
 namespace {
 

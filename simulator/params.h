@@ -34,9 +34,6 @@ struct ParamDesc {
 };
 
 const ParamDesc &param_desc(Param p);
-// The parameter a command sets, reads or reports the limits of.
-enum class Role { None, Set, Get, Limits };
-Param param_of(Cmd cmd, Role *role);
 
 struct ParamValues {
   std::vector<double> mod;                      // MOD-scope values
@@ -70,6 +67,9 @@ qda_status_t plan_set(Session &s, Cmd cmd, Param p, int32_t id, double value, Se
 void commit_set(Session &s, const SetPlan &plan);
 qda_status_t param_set(Session &s, Cmd cmd, Param p, int32_t id, double value);
 qda_status_t param_get(Session &s, Cmd cmd, Param p, int32_t id, double *value);
+// Minimum, maximum, default and step of p for the channels of id.
+qda_status_t param_limits(Session &s, Cmd cmd, Param p, int32_t id, double *minimum, double *maximum,
+                          double *default_value, double *step);
 
 }  // namespace sim
 
