@@ -21,15 +21,13 @@ typedef int16_t qda_int16_t;
 #define QDA_CALL
 #endif
 
-/* The simulator defines QDA7720_BUILDING_DRIVER to export the entry points.
- * On Windows its module-definition file lists the exports (plain names), so
- * the definitions carry no export attribute; callers import them. */
+/* Exports. On Windows the driver library's module-definition file lists
+ * them (plain names) and callers link against its import library, so the
+ * declarations carry no attribute: a program or test that defines entry
+ * points itself (a recording or scripted driver) links the same way.
+ * Elsewhere the simulator, built with hidden visibility, marks them. */
 #if defined(_WIN32)
-#if defined(QDA7720_BUILDING_DRIVER)
 #define QDA_API
-#else
-#define QDA_API __declspec(dllimport)
-#endif
 #else
 #define QDA_API __attribute__((visibility("default")))
 #endif
