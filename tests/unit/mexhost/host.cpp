@@ -27,6 +27,13 @@ int g_freeCounter = 0;
 int g_locks = 0;
 int g_events = 0;  // one clock for block allocations and array creations
 std::vector<mxArray *> g_created;  // arrays created during the current call
+size_t g_allocationLimit = SIZE_MAX;
+
+// Raises the host's out-of-memory error for a request of count elements of
+// size bytes beyond the limit (or beyond what size_t can count).
+void checkAllocation(size_t count, size_t size) {
+    if (size != 0 && count > g_allocationLimit / size) throw OutOfMemory();
+}
 
 size_t product(const std::vector<size_t> &dims) {
     size_t n = 1;
@@ -35,6 +42,13 @@ size_t product(const std::vector<size_t> &dims) {
 }
 
 mxArray *make(mxClassID classId, std::vector<size_t> dims) {
+    size_t count = 1;
+    for (size_t d : dims) {
+        checkAllocation(d, 1);
+        if (d != 0 && count > SIZE_MAX / d) throw OutOfMemory();
+        count *= d;
+    }
+    checkAllocation(count, elementBytes(classId));
     auto *a = new mxArray;
     a->classId = classId;
     a->dims = std::move(dims);
@@ -131,7 +145,7 @@ Array text(const std::string &s) {
 
 Array charMatrix(size_t rows, size_t cols) {
     mxArray *a = make(mxCHAR_CLASS, {rows, cols});
-    std::memset(a->data.data(), 'x', rows * cols);
+    if (rows * cols > 0) std::memset(a->data.data(), 'x', rows * cols);
     return Array(a);
 }
 
@@ -182,6 +196,8 @@ CallResult call(int nlhs, const std::vector<const mxArray *> &inputs) {
     g_created.clear();
     return result;
 }
+
+void setAllocationLimit(size_t bytes) { g_allocationLimit = bytes; }
 
 const std::vector<Block> &blocks() { return g_blocks; }
 
@@ -245,6 +261,7 @@ int mxGetString(const mxArray *a, char *buf, mwSize len) {
 }
 
 void *mxCalloc(size_t n, size_t size) {
+    checkAllocation(n, size);
     void *p = std::calloc(n == 0 ? 1 : n, size == 0 ? 1 : size);
     g_blocks.push_back({p, n * size, ++g_allocCounter, -1, 0, ++g_events});
     return p;

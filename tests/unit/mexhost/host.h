@@ -17,6 +17,17 @@ struct MexError : std::runtime_error {
     explicit MexError(const std::string &text) : std::runtime_error(text) {}
 };
 
+// What the host raises when a block or an array it is asked for exceeds the
+// allocation limit: a real host ends the call with its own out-of-memory
+// error, and releases what the call had allocated.
+struct OutOfMemory : MexError {
+    OutOfMemory() : MexError("Out of memory.\n") {}
+};
+
+// The largest block or array data, in bytes, the host hands out; beyond it
+// mxCalloc and the array creators raise OutOfMemory. Unlimited by default.
+void setAllocationLimit(size_t bytes);
+
 struct mxArrayDeleter {
     void operator()(mxArray *a) const { mxDestroyArray(a); }
 };
