@@ -33,8 +33,9 @@ for target in $targets; do
   seeds=tests/fuzz/corpus/${target#fuzz_}
   work=$(mktemp -d)
   echo "== $target: ${seconds}s from $seeds"
-  # romprog keeps its buffers until it exits, by design: a leak check after
-  # every input would scan the whole heap each time for nothing.
+  # romprog's own memory lives until it exits; the leak check, which its
+  # scripted driver and streams set off after most inputs, would scan the
+  # whole heap each time and slow the run about sevenfold.
   extra=()
   [ "$target" = fuzz_romprog ] && extra+=(-detect_leaks=0)
   if ! build-fuzz/tests/fuzz/$target -max_total_time="$seconds" -timeout=20 -rss_limit_mb=2560 \
