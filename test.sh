@@ -15,3 +15,7 @@ scripts/check-install.sh build
 cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=Debug -DQDA_SANITIZE=ON
 cmake --build build-sanitize -j "$jobs"
 ctest --test-dir build-sanitize --output-on-failure -j "$jobs" -L "unit|simulator"
+
+# The fuzz harnesses of tests/fuzz, about 20 seconds each (scripts/fuzz.sh
+# builds build-fuzz/ with clang and the sanitizers).
+scripts/fuzz.sh 20
