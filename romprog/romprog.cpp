@@ -5,6 +5,7 @@
 #include "interrupt_hold.h"
 #include "output.h"
 #include "qda7720.h"
+#include "qda7720_constants.h"
 #include "rom_file.h"
 
 #include <algorithm>
@@ -13,11 +14,8 @@
 
 namespace {
 
-/* The driver's named constants, as the driver defines them. */
-namespace qda_constant {
-#define QDA_CONSTANT(name, value) [[maybe_unused]] constexpr double name = value;
-#include "constants.def"
-} // namespace qda_constant
+/* The driver's named constants, as the driver header defines them. */
+namespace qda_constant = qda7720;
 
 const qda_int32_t channel_on = static_cast<qda_int32_t>(qda_constant::CHANNEL_ON);
 const qda_int32_t src_buffer_init_xfer =

@@ -1,16 +1,17 @@
-// Every driver constant as a double named after it, expanded from
-// driver/constants.def: sim::k::SPAN_MAX, sim::k::CHANNEL_ON, ...
+// The driver's named constants come from driver/qda7720_constants.h
+// (qda7720::SPAN_MAX, qda7720::CHANNEL_ON, ...), expanded there once for
+// every user. The simulator compares settings with them as integers too.
 #ifndef QDA_SIM_CONSTANTS_H
 #define QDA_SIM_CONSTANTS_H
 
-namespace sim {
-namespace k {
-#define QDA_CONSTANT(name, value) constexpr double name = static_cast<double>(value);
-#include "constants.def"
-}  // namespace k
+#include "qda7720_constants.h"
 
-// Integer form of a constant that is an integer.
-constexpr int ki(double v) { return static_cast<int>(v); }
+namespace sim {
+
+// The integer form of a constant that is an integer (a case label, a
+// status bit).
+constexpr int int_of(double constant) { return static_cast<int>(constant); }
+
 }  // namespace sim
 
 #endif

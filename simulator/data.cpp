@@ -13,10 +13,6 @@
 #include "params.h"
 #include "status.h"
 
-#ifndef QDA_ARRAY_CONTROL_READ_MAX
-#define QDA_ARRAY_CONTROL_READ_MAX 200
-#endif
-
 namespace sim {
 
 namespace {
@@ -48,11 +44,11 @@ void fft(std::vector<std::complex<double>> &a) {
 
 double window_value(const InputState &in, double kind, size_t i, size_t n) {
   double x = 2.0 * kPi * static_cast<double>(i) / static_cast<double>(n);
-  if (kind == k::WINDOW_HANNING) return 0.5 - 0.5 * std::cos(x);
-  if (kind == k::WINDOW_FLATTOP)
+  if (kind == qda7720::WINDOW_HANNING) return 0.5 - 0.5 * std::cos(x);
+  if (kind == qda7720::WINDOW_FLATTOP)
     return 0.21557895 - 0.41663158 * std::cos(x) + 0.277263158 * std::cos(2 * x) -
            0.083578947 * std::cos(3 * x) + 0.006947368 * std::cos(4 * x);
-  if ((kind == k::WINDOW_USER1 || kind == k::WINDOW_USER2) && in.user_window.size() == n)
+  if ((kind == qda7720::WINDOW_USER1 || kind == qda7720::WINDOW_USER2) && in.user_window.size() == n)
     return in.user_window[i] * in.user_window_scale;
   return 1.0;
 }
@@ -78,7 +74,7 @@ std::vector<double> spectrum(const InputState &in, double window, const std::vec
 bool pow2(int64_t n) { return n > 0 && (n & (n - 1)) == 0; }
 
 bool spectrum_blocksize(int64_t n) {
-  return pow2(n) && n >= k::FFT_BLOCKSIZE_MIN && n <= k::FFT_BLOCKSIZE_MAX;
+  return pow2(n) && n >= qda7720::FFT_BLOCKSIZE_MIN && n <= qda7720::FFT_BLOCKSIZE_MAX;
 }
 
 enum class Out { F64, I16, I32, F32 };
@@ -137,7 +133,7 @@ void fold_average(const Module &m, int input, InputReading &r, const std::vector
   double number = param_value(m, Param::AvgNumber, type, input);
   int64_t update = std::max<int64_t>(1, static_cast<int64_t>(param_value(m, Param::AvgUpdate, type, input)));
   double weight = param_value(m, Param::AvgWeight, type, input);
-  if (mode == k::AVG_NONE) {
+  if (mode == qda7720::AVG_NONE) {
     r.spectrum = lines;
     r.average_complete = false;
     r.averaged = 0;
@@ -155,17 +151,17 @@ void fold_average(const Module &m, int input, InputReading &r, const std::vector
   std::vector<double> &acc = r.average;
   for (size_t i = 0; i < lines.size(); ++i) {
     double x = lines[i];
-    if (mode == k::AVG_LIN) acc[i] += x;
-    else if (mode == k::AVG_RMS) acc[i] += x * x;
-    else if (mode == k::AVG_PEAK) acc[i] = std::max(acc[i], x);
+    if (mode == qda7720::AVG_LIN) acc[i] += x;
+    else if (mode == qda7720::AVG_RMS) acc[i] += x * x;
+    else if (mode == qda7720::AVG_PEAK) acc[i] = std::max(acc[i], x);
     else acc[i] += (x - acc[i]) / std::min(count, weight);  // AVG_EXPO
   }
-  r.finished = mode != k::AVG_EXPO && count >= number;
+  r.finished = mode != qda7720::AVG_EXPO && count >= number;
   if (r.averaged % update != 0 && !r.finished && !r.spectrum.empty()) return;
   r.spectrum.resize(acc.size());
   for (size_t i = 0; i < acc.size(); ++i) {
-    if (mode == k::AVG_LIN) r.spectrum[i] = acc[i] / count;
-    else if (mode == k::AVG_RMS) r.spectrum[i] = std::sqrt(acc[i] / count);
+    if (mode == qda7720::AVG_LIN) r.spectrum[i] = acc[i] / count;
+    else if (mode == qda7720::AVG_RMS) r.spectrum[i] = std::sqrt(acc[i] / count);
     else r.spectrum[i] = acc[i];
   }
   r.average_complete = r.finished;
@@ -192,14 +188,14 @@ struct ChannelBlock {
 void update_trailer(Session &s, int64_t b, bool overload, bool underrange, bool average_complete) {
   Measurement &meas = *s.meas;
   meas.last_block_read = b;
-  int32_t info = ki(k::TRAILER_INFO_SETTLED);
-  if (overload) info |= ki(k::TRAILER_INFO_OVERLOAD);
-  if (!underrange) info |= ki(k::TRAILER_INFO_NOT_UNDERRANGE);
-  if (meas.blocks[static_cast<size_t>(b)].triggered) info |= ki(k::TRAILER_INFO_TRIGGER);
-  if (average_complete) info |= ki(k::TRAILER_INFO_STOP);
+  int32_t info = int_of(qda7720::TRAILER_INFO_SETTLED);
+  if (overload) info |= int_of(qda7720::TRAILER_INFO_OVERLOAD);
+  if (!underrange) info |= int_of(qda7720::TRAILER_INFO_NOT_UNDERRANGE);
+  if (meas.blocks[static_cast<size_t>(b)].triggered) info |= int_of(qda7720::TRAILER_INFO_TRIGGER);
+  if (average_complete) info |= int_of(qda7720::TRAILER_INFO_STOP);
   long dec = std::lround(module_param(*meas.timing, Param::ClockFreq) / 2.56 / meas.span);
   if (dec % 5 == 0) {
-    info |= ki(k::TRAILER_INFO_DEC_5);
+    info |= int_of(qda7720::TRAILER_INFO_DEC_5);
     dec /= 5;
   }
   int e = 0;
@@ -207,7 +203,7 @@ void update_trailer(Session &s, int64_t b, bool overload, bool underrange, bool 
     dec >>= 1;
     ++e;
   }
-  info |= (e << ki(k::TRAILER_INFO_DEC_2_SHIFT)) & ki(k::TRAILER_INFO_DEC_2_MASK);
+  info |= (e << int_of(qda7720::TRAILER_INFO_DEC_2_SHIFT)) & int_of(qda7720::TRAILER_INFO_DEC_2_MASK);
   meas.trailer_info = info;
   for (int t = 0; t < 2; ++t)
     meas.trailer_rpm[t] = t < meas.timing->cfg.tachs ? tach_rpm(*meas.timing, t) : 0.0;
@@ -222,7 +218,7 @@ qda_status_t read_data(Cmd cmd, qda_session_t session, int32_t id, int32_t dataT
   if (!actualCount) return fail(kErrNullPointer, "%s: actual count address is NULL", command_name);
   if (!data && count > 0) return fail(kErrNullPointer, "%s: data address is NULL", command_name);
   *actualCount = 0;
-  if (dataType != ki(k::TIME_DATA) && dataType != ki(k::FREQ_DATA))
+  if (dataType != int_of(qda7720::TIME_DATA) && dataType != int_of(qda7720::FREQ_DATA))
     return fail(kErrBadSelector, "%s: data type %d is not TIME_DATA or FREQ_DATA", command_name, dataType);
   // The class of raw data follows the data size that getDataSize reports
   // for the same id.
@@ -230,10 +226,10 @@ qda_status_t read_data(Cmd cmd, qda_session_t session, int32_t id, int32_t dataT
     double size;
     qda_status_t st = param_get(*s, Cmd::getDataSize, Param::DataSize, id, &size);
     if (st) return st;
-    out = size == k::DATA_SIZE_16 ? Out::I16 : size == k::DATA_SIZE_FLOAT32 ? Out::F32 : Out::I32;
+    out = size == qda7720::DATA_SIZE_16 ? Out::I16 : size == qda7720::DATA_SIZE_FLOAT32 ? Out::F32 : Out::I32;
   }
   Measurement &meas = *s->meas;
-  if (meas.state == ki(k::MEAS_STATE_BOOTED))
+  if (meas.state == int_of(qda7720::MEAS_STATE_BOOTED))
     return fail(kErrMeasState, "%s: no measurement; call initMeasure first", command_name);
   std::vector<ChanRef> refs;
   qda_status_t st = resolve_ids(*s, id, &refs);
@@ -253,7 +249,7 @@ qda_status_t read_data(Cmd cmd, qda_session_t session, int32_t id, int32_t dataT
       return fail(kErrDataTypeDisabled, "%s: data type %d is not enabled on channel %d", command_name,
                   dataType, cb.ref.id);
   }
-  const bool freq = dataType == ki(k::FREQ_DATA);
+  const bool freq = dataType == int_of(qda7720::FREQ_DATA);
   if (freq && !spectrum_blocksize(meas.blocksize))
     return fail(kErrOutOfRange, "%s: spectra need a power-of-two blocksize of 64..8192, not %lld", command_name,
                 static_cast<long long>(meas.blocksize));
@@ -296,7 +292,7 @@ qda_status_t read_data(Cmd cmd, qda_session_t session, int32_t id, int32_t dataT
       reading.samples.clear();
       // An input whose frequency data are on has every block measured into
       // its spectrum (and its average), whichever data a read takes.
-      if ((in.enables & (1 << ki(k::FREQ_DATA))) && spectrum_blocksize(meas.blocksize))
+      if ((in.enables & (1 << int_of(qda7720::FREQ_DATA))) && spectrum_blocksize(meas.blocksize))
         make_spectrum(meas, cb.ref, reading);
     }
     if (freq && !reading.spectrum_made) make_spectrum(meas, cb.ref, reading);
@@ -346,7 +342,7 @@ qda_status_t read_data(Cmd cmd, qda_session_t session, int32_t id, int32_t dataT
     overload = overload || in.overload;
     underrange = underrange || in.underrange;
   }
-  if (written < total) add_warning(meas, ki(k::LOST_DATA_SHIFTED_OUT_FIFO));
+  if (written < total) add_warning(meas, int_of(qda7720::LOST_DATA_SHIFTED_OUT_FIFO));
   *actualCount = static_cast<int32_t>(written);
   update_trailer(*s, last_b, overload, underrange, average_complete);
   return kOk;
@@ -421,7 +417,7 @@ qda_status_t current_value(Session &s, const ChanRef &r, int32_t selector, doubl
   const Module &m = *r.mod;
   Measurement &meas = *s.meas;
   *over = false;
-  if (selector == ki(k::CURRENT_VAL_FIFO_AVAIL)) {
+  if (selector == int_of(qda7720::CURRENT_VAL_FIFO_AVAIL)) {
     int i = measured_index(s, r);
     *value = i < 0 ? 0.0
                    : static_cast<double>(std::max<int64_t>(0, static_cast<int64_t>(meas.blocks.size()) -
@@ -429,12 +425,12 @@ qda_status_t current_value(Session &s, const ChanRef &r, int32_t selector, doubl
                                          meas.blocksize);
     return kOk;
   }
-  if (selector != ki(k::CURRENT_VAL_PEAK) && selector != ki(k::CURRENT_VAL_RMS))
+  if (selector != int_of(qda7720::CURRENT_VAL_PEAK) && selector != int_of(qda7720::CURRENT_VAL_RMS))
     return fail(kErrBadSelector, "selector %d is not CURRENT_VAL_PEAK, _RMS or _FIFO_AVAIL", selector);
   double fs = 2.56 * module_param(m, Param::Span);
   int64_t n = static_cast<int64_t>(module_param(m, Param::Blocksize));
   int64_t end = n;
-  if (meas.state != ki(k::MEAS_STATE_BOOTED) && !meas.blocks.empty() && measured_index(s, r) >= 0) {
+  if (meas.state != int_of(qda7720::MEAS_STATE_BOOTED) && !meas.blocks.empty() && measured_index(s, r) >= 0) {
     fs = meas.fs;
     n = meas.blocksize;
     end = meas.blocks.back().start + meas.blocksize;
@@ -450,7 +446,7 @@ qda_status_t current_value(Session &s, const ChanRef &r, int32_t selector, doubl
   }
   *over = peak >= full;
   double amp = param_value(m, Param::AmpScale, ChanType::Input, r.index);
-  *value = amp * (selector == ki(k::CURRENT_VAL_PEAK) ? peak : std::sqrt(sq / static_cast<double>(n)));
+  *value = amp * (selector == int_of(qda7720::CURRENT_VAL_PEAK) ? peak : std::sqrt(sq / static_cast<double>(n)));
   return kOk;
 }
 
@@ -484,8 +480,8 @@ qda_status_t serve_getCurrentData(Cmd, qda_session_t session, qda_int32_t id, qd
                 inputs.size(), id);
   const ChanRef &r = inputs[static_cast<size_t>(index)];
   char buf[QDA_TEXT_MAX];
-  if (param_value(*r.mod, Param::Active, r.type, r.index) != k::CHANNEL_ON) {
-    *value = ki(k::CVT_DATA_NONE);
+  if (param_value(*r.mod, Param::Active, r.type, r.index) != qda7720::CHANNEL_ON) {
+    *value = int_of(qda7720::CVT_DATA_NONE);
     std::snprintf(buf, sizeof buf, "input %d: inactive", r.id);
     copy_text(text, QDA_TEXT_MAX, buf);
     return kOk;
@@ -493,8 +489,8 @@ qda_status_t serve_getCurrentData(Cmd, qda_session_t session, qda_int32_t id, qd
   double v;
   bool over;
   if ((st = current_value(*s, r, selector, &v, &over))) return st;
-  const char *what = selector == ki(k::CURRENT_VAL_PEAK) ? "peak" : selector == ki(k::CURRENT_VAL_RMS) ? "rms" : "fifo";
-  if (selector == ki(k::CURRENT_VAL_FIFO_AVAIL)) {
+  const char *what = selector == int_of(qda7720::CURRENT_VAL_PEAK) ? "peak" : selector == int_of(qda7720::CURRENT_VAL_RMS) ? "rms" : "fifo";
+  if (selector == int_of(qda7720::CURRENT_VAL_FIFO_AVAIL)) {
     *value = static_cast<int32_t>(std::min(v, 2147483647.0));
     std::snprintf(buf, sizeof buf, "input %d: %.0f samples available", r.id, v);
   } else {
@@ -503,8 +499,8 @@ qda_status_t serve_getCurrentData(Cmd, qda_session_t session, qda_int32_t id, qd
     // inactive stays strictly between them (1 V and more reads
     // CVT_DATA_OVLD - 1; the text gives the value itself).
     double uv = std::round(v * 1e6);
-    uv = std::max(k::CVT_DATA_NONE + 1.0, std::min(k::CVT_DATA_OVLD - 1.0, uv));
-    *value = over ? ki(k::CVT_DATA_OVLD) : static_cast<int32_t>(uv);
+    uv = std::max(qda7720::CVT_DATA_NONE + 1.0, std::min(qda7720::CVT_DATA_OVLD - 1.0, uv));
+    *value = over ? int_of(qda7720::CVT_DATA_OVLD) : static_cast<int32_t>(uv);
     std::snprintf(buf, sizeof buf, "input %d: %s %.6g V%s", r.id, what, v, over ? " (overload)" : "");
   }
   copy_text(text, QDA_TEXT_MAX, buf);
@@ -595,7 +591,7 @@ qda_status_t serve_sendTachs(Cmd cmd, qda_session_t session, qda_int32_t id, qda
   const char *command_name = cmd_name(cmd);
   if (count < 0) return fail(kErrNegativeCount, "%s: count %d is negative", command_name, count);
   if (!actualCount || (!data && count > 0)) return fail(kErrNullPointer, "%s: an address is NULL", command_name);
-  if (mode != ki(k::SEND_PORT_VME) && mode != ki(k::SEND_PORT_LBUS) && mode != ki(k::SEND_PORT_LBUS_EAVES))
+  if (mode != int_of(qda7720::SEND_PORT_VME) && mode != int_of(qda7720::SEND_PORT_LBUS) && mode != int_of(qda7720::SEND_PORT_LBUS_EAVES))
     return fail(kErrBadSetting, "%s: port %d is not SEND_PORT_VME, _LBUS or _LBUS_EAVES", command_name, mode);
   ChanRef r;
   qda_status_t st = tach_of(*s, command_name, id, &r);
@@ -604,7 +600,7 @@ qda_status_t serve_sendTachs(Cmd cmd, qda_session_t session, qda_int32_t id, qda
   // the caller's array, over the local bus to the next module.
   double pos = s->meas->tach_time[r.id];
   std::vector<int32_t> e = tach_edges(*s, r, &pos, measured_until(*s), static_cast<size_t>(count));
-  if (mode == ki(k::SEND_PORT_VME)) std::copy(e.begin(), e.end(), data);
+  if (mode == int_of(qda7720::SEND_PORT_VME)) std::copy(e.begin(), e.end(), data);
   *actualCount = static_cast<int32_t>(e.size());
   return kOk;
 }
@@ -649,7 +645,7 @@ qda_status_t serve_getMeasWarningString(Cmd, qda_session_t session, char *text, 
   Session *s = nullptr;
   if (qda_status_t status = get_session(session, &s)) return status;
   if (length < 0) return fail(kErrNegativeCount, "getMeasWarningString: length %d is negative", length);
-  if (warning < ki(k::MEAS_WARNING_MIN) || warning > ki(k::MEAS_WARNING_MAX))
+  if (warning < int_of(qda7720::MEAS_WARNING_MIN) || warning > int_of(qda7720::MEAS_WARNING_MAX))
     return fail(kErrOutOfRange, "getMeasWarningString: warning %d is outside 0..9", warning);
   if (length == 0) return kOk;
   if (!text) return fail(kErrNullPointer, "getMeasWarningString: text address is NULL");
@@ -668,10 +664,10 @@ qda_status_t serve_arrayControl(Cmd, qda_session_t session, qda_int32_t command,
     s->array_pos = 0;
     return kOk;
   }
-  if (command < ki(k::ARRAYCONTROL_MIN_CHANS) || command > ki(k::ARRAYCONTROL_MAX_CHANS) ||
+  if (command < int_of(qda7720::ARRAYCONTROL_MIN_CHANS) || command > int_of(qda7720::ARRAYCONTROL_MAX_CHANS) ||
       command > QDA_ARRAY_CONTROL_READ_MAX)
     return fail(kErrOutOfRange, "arrayControl: channel count %d is outside 0..%d", command,
-                ki(k::ARRAYCONTROL_MAX_CHANS));
+                int_of(qda7720::ARRAYCONTROL_MAX_CHANS));
   if (!values) return fail(kErrNullPointer, "arrayControl: values is NULL");
   std::vector<int32_t> list;
   for (int i = 0; i < command; ++i) {

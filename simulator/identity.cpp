@@ -11,10 +11,6 @@
 #include "params.h"
 #include "status.h"
 
-#ifndef QDA_INSTALL_READ_MAX
-#define QDA_INSTALL_READ_MAX 64
-#endif
-
 namespace sim {
 
 uint32_t source_status_bits(const Module &m, int source);  // source.cpp
@@ -177,11 +173,11 @@ qda_status_t serve_install(Cmd, qda_session_t session, qda_int32_t kind, const q
   Session *s = nullptr;
   if (qda_status_t status = get_session(session, &s)) return status;
   qda_status_t st;
-  if (kind == ki(k::INSTALL_FILE)) {
+  if (kind == int_of(qda7720::INSTALL_FILE)) {
     if ((st = check_file("install", text))) return st;
     return install_item(*s, "install", text);
   }
-  if (kind != ki(k::INSTALL_MEM))
+  if (kind != int_of(qda7720::INSTALL_MEM))
     return fail(kErrBadSetting, "install: kind %d is neither INSTALL_MEM nor INSTALL_FILE", kind);
   // In memory: data[0] is the number of words that follow it.
   if (!data) return fail(kErrNullPointer, "install: data is NULL");
@@ -197,7 +193,7 @@ qda_status_t serve_install(Cmd, qda_session_t session, qda_int32_t kind, const q
 qda_status_t serve_installFile(Cmd, qda_session_t session, const char *fileName, qda_int32_t kind) {
   Session *s = nullptr;
   if (qda_status_t status = get_session(session, &s)) return status;
-  if (kind < ki(k::INSTALL_MIN) || kind > ki(k::INSTALL_MAX))
+  if (kind < int_of(qda7720::INSTALL_MIN) || kind > int_of(qda7720::INSTALL_MAX))
     return fail(kErrBadSetting, "installFile: kind %d is outside 0..1", kind);
   qda_status_t st = check_file("installFile", fileName);
   if (st) return st;
@@ -209,7 +205,7 @@ qda_status_t serve_getHWConfig(Cmd, qda_session_t session, qda_int32_t numModule
   Session *s = nullptr;
   if (qda_status_t status = get_session(session, &s)) return status;
   if (numModules < 0) return fail(kErrNegativeCount, "getHWConfig: module count %d is negative", numModules);
-  if (numModules < ki(k::GET_CONFIG_MIN) || numModules > ki(k::GET_CONFIG_MAX))
+  if (numModules < int_of(qda7720::GET_CONFIG_MIN) || numModules > int_of(qda7720::GET_CONFIG_MAX))
     return fail(kErrOutOfRange, "getHWConfig: module count %d is outside 1..255", numModules);
   if (!logicalAddresses || !records) return fail(kErrNullPointer, "getHWConfig: an address is NULL");
   std::vector<Module *> mods;
@@ -223,17 +219,17 @@ qda_status_t serve_getHWConfig(Cmd, qda_session_t session, qda_int32_t numModule
     int32_t *w = records + i * QDA_HWCONFIG_WORDS;
     std::fill(w, w + QDA_HWCONFIG_WORDS, 0);
     bool in_session = std::find(s->modules.begin(), s->modules.end(), &m) != s->modules.end();
-    int scas = std::min(ki(k::SCAS), (m.cfg.inputs + 7) / 8);
+    int scas = std::min(int_of(qda7720::SCAS), (m.cfg.inputs + 7) / 8);
     w[0] = m.cfg.la;
     w[1] = m.cfg.model;
-    w[2] = ki(k::MAN_ID);
+    w[2] = int_of(qda7720::MAN_ID);
     w[3] = m.cfg.inputs;
     w[4] = m.cfg.tachs;
     w[5] = m.cfg.inputs + m.cfg.sources + m.cfg.tachs;
     w[6] = scas;
-    for (int k = 0; k < ki(k::SCAS); ++k) w[7 + k] = k < scas ? ki(k::SCA_ID_INPUT) : ki(k::SCA_ID_NONE);
-    w[11] = ki(k::DRAM_32M);
-    w[12] = ki(k::FIFO_SIZE_MAX);
+    for (int k = 0; k < int_of(qda7720::SCAS); ++k) w[7 + k] = k < scas ? int_of(qda7720::SCA_ID_INPUT) : int_of(qda7720::SCA_ID_NONE);
+    w[11] = int_of(qda7720::DRAM_32M);
+    w[12] = int_of(qda7720::FIFO_SIZE_MAX);
     w[13] = static_cast<int32_t>(module_param(m, Param::ClockFreq));
     w[14] = static_cast<int32_t>(module_param(m, Param::ClockFreq) / 2.56);
     w[15] = kFirmwareRevision;
@@ -243,7 +239,7 @@ qda_status_t serve_getHWConfig(Cmd, qda_session_t session, qda_int32_t numModule
       if (m.cfg.sources) w[18] = channel_id(*s, &m, ChanType::Source, 0);
       if (m.cfg.tachs) w[19] = channel_id(*s, &m, ChanType::Tach, 0);
     }
-    w[20] = m.cfg.model == ki(k::MODEL_CODE_NOT_BOOTED) ? 0 : 1;
+    w[20] = m.cfg.model == int_of(qda7720::MODEL_CODE_NOT_BOOTED) ? 0 : 1;
     int32_t serial = 0;
     for (char c : m.cfg.serial)
       if (c >= '0' && c <= '9' && serial < 100000000) serial = serial * 10 + (c - '0');
@@ -253,7 +249,7 @@ qda_status_t serve_getHWConfig(Cmd, qda_session_t session, qda_int32_t numModule
       w[23] = static_cast<int32_t>(m.boards[0].rom_id);
       w[24] = static_cast<int32_t>(m.boards[0].rom_date);
     }
-    w[25] = in_session ? meas_state(*s) : ki(k::MEAS_STATE_BOOTED);
+    w[25] = in_session ? meas_state(*s) : int_of(qda7720::MEAS_STATE_BOOTED);
     uint32_t sum = 0;
     for (int k = 0; k < QDA_HWCONFIG_WORDS - 1; ++k) sum += static_cast<uint32_t>(w[k]);
     w[26] = static_cast<int32_t>(sum);
@@ -278,22 +274,22 @@ qda_status_t serve_getNumChans(Cmd, qda_session_t session, qda_int32_t *channels
 namespace {
 
 bool writable(int32_t reg) {
-  return reg == ki(k::CONTROL_REG) || reg == ki(k::OFFSET_REG) || reg == ki(k::PAGE_MAP_REG) ||
-         reg == ki(k::IRQ_CONFIG_REG) || reg == ki(k::PORT_CTL_REG) || reg == ki(k::MEAS_WATCHDOG_REG) ||
+  return reg == int_of(qda7720::CONTROL_REG) || reg == int_of(qda7720::OFFSET_REG) || reg == int_of(qda7720::PAGE_MAP_REG) ||
+         reg == int_of(qda7720::IRQ_CONFIG_REG) || reg == int_of(qda7720::PORT_CTL_REG) || reg == int_of(qda7720::MEAS_WATCHDOG_REG) ||
          reg >= 40;  // 40..REGISTER_MAX: scratch registers
 }
 
 qda_status_t check_reg(const char *command_name, int32_t reg, int width) {
   // Written so that no offset, however large, overflows the comparison.
-  if (reg < ki(k::REGISTER_MIN) || reg > ki(k::REGISTER_MAX) - (width - 2) || reg % 2)
+  if (reg < int_of(qda7720::REGISTER_MIN) || reg > int_of(qda7720::REGISTER_MAX) - (width - 2) || reg % 2)
     return fail(kErrBadRegister, "%s: offset %d is not an even offset within 0..%d", command_name, reg,
-                ki(k::REGISTER_MAX) - width + 2);
+                int_of(qda7720::REGISTER_MAX) - width + 2);
   return kOk;
 }
 
 uint16_t read_reg(Session &s, Module &m, int32_t reg) {
-  if (reg == ki(k::MEAS_STATE_REG)) return static_cast<uint16_t>(meas_state(s));
-  if (reg == ki(k::SRC_STATUS_REG)) {
+  if (reg == int_of(qda7720::MEAS_STATE_REG)) return static_cast<uint16_t>(meas_state(s));
+  if (reg == int_of(qda7720::SRC_STATUS_REG)) {
     uint32_t bits = 0;
     for (int i = 0; i < m.cfg.sources && i < 3; ++i) bits |= source_status_bits(m, i) << (4 * i);
     return static_cast<uint16_t>(bits);
@@ -303,10 +299,10 @@ uint16_t read_reg(Session &s, Module &m, int32_t reg) {
 
 qda_status_t write_reg(Module &m, const char *command_name, int32_t reg, uint16_t v) {
   if (!writable(reg)) return fail(kErrReadOnlyRegister, "%s: register at offset %d is read-only", command_name, reg);
-  if (reg == ki(k::CONTROL_REG)) {
+  if (reg == int_of(qda7720::CONTROL_REG)) {
     // Control shares the offset of Status: a write controls, a read shows
     // the status. The reset bit is a hardware reset of the module.
-    if (v & ki(k::CONTROL_RESET_ON)) {
+    if (v & int_of(qda7720::CONTROL_RESET_ON)) {
       std::vector<SourceBoard> keep = m.boards;
       reset_module(m);
       m.boards = keep;
@@ -344,7 +340,7 @@ qda_status_t serve_readRegister16(Cmd cmd, qda_session_t session, qda_int32_t id
 namespace {
 
 qda_status_t enable_type(const char *command_name, int32_t type) {
-  if (type < ki(k::ENABLE_TYPE_TIME) || type > ki(k::ENABLE_TYPE_USER2))
+  if (type < int_of(qda7720::ENABLE_TYPE_TIME) || type > int_of(qda7720::ENABLE_TYPE_USER2))
     return fail(kErrBadSelector, "%s: enable type %d is outside 0..6", command_name, type);
   return kOk;
 }
@@ -371,9 +367,9 @@ qda_status_t serve_writeRegister32(Cmd cmd, qda_session_t session, qda_int32_t i
     case Cmd::setEnable: {  // reg: ENABLE_TYPE_*, value: ENABLE_ON/OFF
       std::vector<ChanRef> ins;
       if ((st = enable_type(command_name, reg)) || (st = inputs_of(*s, command_name, id, &ins))) return st;
-      if (value != ki(k::ENABLE_ON) && value != ki(k::ENABLE_OFF))
+      if (value != int_of(qda7720::ENABLE_ON) && value != int_of(qda7720::ENABLE_OFF))
         return fail(kErrBadSetting, "setEnable: %d is neither ENABLE_ON nor ENABLE_OFF", value);
-      if (reg > ki(k::ENABLE_TYPE_FREQ) && value == ki(k::ENABLE_ON))
+      if (reg > int_of(qda7720::ENABLE_TYPE_FREQ) && value == int_of(qda7720::ENABLE_ON))
         return fail(kErrNotSupported, "setEnable: data type %d is not produced by the simulated module", reg);
       for (const ChanRef &r : ins) {
         int32_t &bits = r.mod->inputs[static_cast<size_t>(r.index)].enables;
@@ -384,9 +380,9 @@ qda_status_t serve_writeRegister32(Cmd cmd, qda_session_t session, qda_int32_t i
     case Cmd::setInterrupt: {  // reg: priority (0 disables), value: mask
       std::vector<ChanRef> refs;
       if ((st = resolve_ids(*s, id, &refs))) return st;
-      if (reg < ki(k::IRQ_PRIORITY_NONE) || reg > ki(k::IRQ_PRIORITY_MAX))
+      if (reg < int_of(qda7720::IRQ_PRIORITY_NONE) || reg > int_of(qda7720::IRQ_PRIORITY_MAX))
         return fail(kErrOutOfRange, "setInterrupt: priority %d is outside 0..7", reg);
-      if (value < ki(k::INT_MASK_MIN) || value > ki(k::INT_MASK_MAX))
+      if (value < int_of(qda7720::INT_MASK_MIN) || value > int_of(qda7720::INT_MASK_MAX))
         return fail(kErrOutOfRange, "setInterrupt: mask %d is outside 0..255", value);
       for (const ChanRef &r : refs) {
         store_param(*r.mod, Param::InterruptMask, r.type, r.index, reg == 0 ? 0 : value);
@@ -397,9 +393,9 @@ qda_status_t serve_writeRegister32(Cmd cmd, qda_session_t session, qda_int32_t i
     case Cmd::writeI2C: {  // reg: address, value: byte
       Module *m = nullptr;
       if ((st = module_of(*s, command_name, id, &m))) return st;
-      if (reg < ki(k::I2C_ADDRESS_MIN) || reg > ki(k::I2C_ADDRESS_MAX))
+      if (reg < int_of(qda7720::I2C_ADDRESS_MIN) || reg > int_of(qda7720::I2C_ADDRESS_MAX))
         return fail(kErrOutOfRange, "writeI2C: address %d is outside 0..255", reg);
-      if (value < ki(k::I2C_MIN) || value > ki(k::I2C_MAX))
+      if (value < int_of(qda7720::I2C_MIN) || value > int_of(qda7720::I2C_MAX))
         return fail(kErrOutOfRange, "writeI2C: value %d is outside 0..255", value);
       if (reg < 64) return fail(kErrReadOnlyRegister, "writeI2C: addresses 0..63 hold the identification");
       m->i2c[static_cast<size_t>(reg)] = static_cast<uint8_t>(value);
@@ -434,7 +430,7 @@ qda_status_t serve_readRegister32(Cmd cmd, qda_session_t session, qda_int32_t id
     }
     case Cmd::readI2C:
       if ((st = module_of(*s, command_name, id, &m))) return st;
-      if (reg < ki(k::I2C_ADDRESS_MIN) || reg > ki(k::I2C_ADDRESS_MAX))
+      if (reg < int_of(qda7720::I2C_ADDRESS_MIN) || reg > int_of(qda7720::I2C_ADDRESS_MAX))
         return fail(kErrOutOfRange, "readI2C: address %d is outside 0..255", reg);
       *value = m->i2c[static_cast<size_t>(reg)];
       return kOk;
@@ -449,7 +445,7 @@ qda_status_t serve_readRegister32(Cmd cmd, qda_session_t session, qda_int32_t id
     }
     case Cmd::scaDspDownload:  // reg: code set 0..3; value: checksum of what was loaded
       if ((st = module_of(*s, command_name, id, &m))) return st;
-      if (reg < ki(k::SCADOWNLOAD_MIN) || reg > ki(k::SCADOWNLOAD_MAX))
+      if (reg < int_of(qda7720::SCADOWNLOAD_MIN) || reg > int_of(qda7720::SCADOWNLOAD_MAX))
         return fail(kErrOutOfRange, "scaDspDownload: code set %d is outside 0..3", reg);
       *value = static_cast<int32_t>(0x5CA0D000u + static_cast<uint32_t>(reg));
       return kOk;
@@ -467,11 +463,11 @@ qda_status_t serve_scaDspExecQuery(Cmd, qda_session_t session, qda_int32_t id, q
   Session *s = nullptr;
   if (qda_status_t status = get_session(session, &s)) return status;
   if (!sendData || !receiveData) return fail(kErrNullPointer, "scaDspExecQuery: an address is NULL");
-  if (command < ki(k::EXEC_CMD_MIN) || command > ki(k::EXEC_CMD_MAX))
+  if (command < int_of(qda7720::EXEC_CMD_MIN) || command > int_of(qda7720::EXEC_CMD_MAX))
     return fail(kErrBadDspCommand, "scaDspExecQuery: command %d is outside 0..255", command);
-  if (sendCount < ki(k::EXEC_DATA_SIZE_MIN) || sendCount > ki(k::EXEC_DATA_SIZE_MAX))
+  if (sendCount < int_of(qda7720::EXEC_DATA_SIZE_MIN) || sendCount > int_of(qda7720::EXEC_DATA_SIZE_MAX))
     return fail(kErrOutOfRange, "scaDspExecQuery: send count %d is outside 0..224", sendCount);
-  if (receiveCount < ki(k::QUERY_DATA_SIZE_MIN) || receiveCount > ki(k::QUERY_DATA_SIZE_MAX))
+  if (receiveCount < int_of(qda7720::QUERY_DATA_SIZE_MIN) || receiveCount > int_of(qda7720::QUERY_DATA_SIZE_MAX))
     return fail(kErrOutOfRange, "scaDspExecQuery: receive count %d is outside 0..224", receiveCount);
   Module *m = nullptr;
   ChanRef ref;
@@ -483,9 +479,9 @@ qda_status_t serve_scaDspExecQuery(Cmd, qda_session_t session, qda_int32_t id, q
   int32_t answer;
   switch (command) {
     case 1:  // identify the SCA holding the channel
-      answer = id == 0 || ref.type == ChanType::Input ? ki(k::SCA_ID_INPUT)
-               : ref.type == ChanType::Source         ? ki(k::SCA_ID_SOURCE)
-                                                      : ki(k::SCA_ID_TACH);
+      answer = id == 0 || ref.type == ChanType::Input ? int_of(qda7720::SCA_ID_INPUT)
+               : ref.type == ChanType::Source         ? int_of(qda7720::SCA_ID_SOURCE)
+                                                      : int_of(qda7720::SCA_ID_TACH);
       break;
     case 2: answer = kFirmwareRevision; break;
     case 3: answer = first; break;  // echo

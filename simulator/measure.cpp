@@ -13,14 +13,14 @@ namespace sim {
 
 namespace {
 
-constexpr int kBooted = ki(k::MEAS_STATE_BOOTED);
-constexpr int kIdle = ki(k::MEAS_STATE_IDLE);
-constexpr int kArmed = ki(k::MEAS_STATE_ARM);  // armed: blocks flow per trigger
+constexpr int kBooted = int_of(qda7720::MEAS_STATE_BOOTED);
+constexpr int kIdle = int_of(qda7720::MEAS_STATE_IDLE);
+constexpr int kArmed = int_of(qda7720::MEAS_STATE_ARM);  // armed: blocks flow per trigger
 constexpr double kTachClock = 24e6;              // tach time-stamp counter, Hz
 constexpr int64_t kTriggerSearchMax = 1 << 22;   // samples searched for a level trigger
 
-bool manual_arm(const Measurement &meas) { return module_param(*meas.timing, Param::ArmMode) == k::MANUAL_ARM; }
-bool free_run(const Measurement &meas) { return module_param(*meas.timing, Param::AutoTrigger) == k::AUTO_TRIGGER; }
+bool manual_arm(const Measurement &meas) { return module_param(*meas.timing, Param::ArmMode) == qda7720::MANUAL_ARM; }
+bool free_run(const Measurement &meas) { return module_param(*meas.timing, Param::AutoTrigger) == qda7720::AUTO_TRIGGER; }
 
 // First sample at or after `from` where a trigger channel of the session
 // fires, or -1. *corr receives the crossing's position relative to it.
@@ -30,7 +30,7 @@ int64_t search_trigger(Session &s, int64_t from, double *corr) {
   double best_corr = 0;
   for (const ChanRef &r : all_channels(s)) {
     if (r.type == ChanType::Source) continue;
-    if (param_value(*r.mod, Param::TriggerChannel, r.type, r.index) != k::CHANNEL_ON) continue;
+    if (param_value(*r.mod, Param::TriggerChannel, r.type, r.index) != qda7720::CHANNEL_ON) continue;
     int64_t limit = best >= 0 ? best : from + kTriggerSearchMax;
     if (r.type == ChanType::Tach) {
       double period = 60.0 / (tach_rpm(*r.mod, r.index) * param_value(*r.mod, Param::TachPpr, r.type, r.index));
@@ -47,8 +47,8 @@ int64_t search_trigger(Session &s, int64_t from, double *corr) {
     double fsv = signal.full_scale();
     double upper = param_value(*r.mod, Param::TriggerLevelUpper, r.type, r.index) * fsv;
     double lower = param_value(*r.mod, Param::TriggerLevelLower, r.type, r.index) * fsv;
-    bool pos = param_value(*r.mod, Param::TriggerSlope, r.type, r.index) == k::TRIGGER_SLOPE_POS;
-    bool bound = param_value(*r.mod, Param::TriggerMode, r.type, r.index) == k::TRIGGER_MODE_BOUND;
+    bool pos = param_value(*r.mod, Param::TriggerSlope, r.type, r.index) == qda7720::TRIGGER_SLOPE_POS;
+    bool bound = param_value(*r.mod, Param::TriggerMode, r.type, r.index) == qda7720::TRIGGER_MODE_BOUND;
     double prev = signal.at(from - 1);
     bool ready = bound ? (prev >= lower && prev <= upper) : (pos ? prev < lower : prev > upper);
     if (!bound && lower == upper) ready = pos ? prev < upper : prev > lower;
@@ -105,7 +105,7 @@ qda_status_t init_measure(Session &s, int32_t id) {
   if (st) return st;
   auto meas = std::make_unique<Measurement>();
   for (const ChanRef &r : refs) {
-    if (param_value(*r.mod, Param::Active, r.type, r.index) != k::CHANNEL_ON) continue;
+    if (param_value(*r.mod, Param::Active, r.type, r.index) != qda7720::CHANNEL_ON) continue;
     if (r.type == ChanType::Input) meas->inputs.push_back(r);
     if (r.type == ChanType::Tach) meas->tachs.push_back(r);
   }
@@ -138,7 +138,7 @@ qda_status_t init_measure(Session &s, int32_t id) {
   meas->fs = 2.56 * meas->span;
   meas->blocksize = static_cast<int64_t>(module_param(*meas->timing, Param::Blocksize));
   double overlap = module_param(*meas->timing, Param::Overlap);
-  if (module_param(*meas->timing, Param::DataMode) == k::DATA_MODE_OVERLAP_FREERUN) overlap = 0;
+  if (module_param(*meas->timing, Param::DataMode) == qda7720::DATA_MODE_OVERLAP_FREERUN) overlap = 0;
   meas->step = std::max<int64_t>(1, std::llround(static_cast<double>(meas->blocksize) * (100.0 - overlap) / 100.0));
   meas->next_block.assign(meas->inputs.size(), 0);
   meas->reading.assign(meas->inputs.size(), InputReading{});
@@ -174,7 +174,7 @@ void add_warning(Measurement &meas, int warning) {
 }
 
 double tach_rpm(const Module &m, int tach) {
-  if (param_value(m, Param::Active, ChanType::Tach, tach) != k::CHANNEL_ON) return 0.0;
+  if (param_value(m, Param::Active, ChanType::Tach, tach) != qda7720::CHANNEL_ON) return 0.0;
   return m.cfg.rpm;
 }
 
@@ -236,7 +236,7 @@ qda_status_t serve_initMeasure(Cmd cmd, qda_session_t session, qda_int32_t value
       s->lock_mode = value;
       return kOk;
     case Cmd::setTraceLevel:
-      if (value < ki(k::TRACE_LEVEL_MIN) || value > ki(k::TRACE_LEVEL_MAX))
+      if (value < int_of(qda7720::TRACE_LEVEL_MIN) || value > int_of(qda7720::TRACE_LEVEL_MAX))
         return fail(kErrOutOfRange, "setTraceLevel: %d is outside 0..999", value);
       s->trace_level = value;
       return kOk;
@@ -300,11 +300,11 @@ qda_status_t meas_action(Session &s, Cmd cmd, int32_t id, int32_t value) {
       ++meas.pending_triggers;
       return kOk;
     case Cmd::octaveCtl:
-      if (value < ki(k::OCTAVE_CTL_STOP) || value > ki(k::OCTAVE_CTL_CONTINUE))
+      if (value < int_of(qda7720::OCTAVE_CTL_STOP) || value > int_of(qda7720::OCTAVE_CTL_CONTINUE))
         return fail(kErrBadSetting, "octaveCtl: %d is not one of 0, 1, 2", value);
       return kOk;
     case Cmd::updateSrcParm:
-      if (value < ki(k::SRCPARM_UPDATE_IMMED) || value > ki(k::SRCPARM_UPDATE_TRGINTRGOUT))
+      if (value < int_of(qda7720::SRCPARM_UPDATE_IMMED) || value > int_of(qda7720::SRCPARM_UPDATE_TRGINTRGOUT))
         return fail(kErrBadSetting, "updateSrcParm: %d is outside 0..5", value);
       for (const ChanRef &r : refs)
         if (r.type == ChanType::Source) return kOk;
@@ -344,14 +344,14 @@ int meas_state(Session &s) {
   if (meas.state != kArmed) {
     if (meas.state == kIdle) {
       for (size_t i = 0; i < meas.inputs.size(); ++i)
-        if (meas.next_block[i] < static_cast<int64_t>(meas.blocks.size())) return ki(k::MEAS_STATE_CONVERT);
+        if (meas.next_block[i] < static_cast<int64_t>(meas.blocks.size())) return int_of(qda7720::MEAS_STATE_CONVERT);
     }
     return meas.state;
   }
-  if (free_run(meas) || meas.pending_triggers > 0) return ki(k::MEAS_STATE_CONVERT);
+  if (free_run(meas) || meas.pending_triggers > 0) return int_of(qda7720::MEAS_STATE_CONVERT);
   for (size_t i = 0; i < meas.inputs.size(); ++i)
-    if (meas.next_block[i] < static_cast<int64_t>(meas.blocks.size())) return ki(k::MEAS_STATE_CONVERT);
-  return ki(k::MEAS_STATE_TRIGGER);
+    if (meas.next_block[i] < static_cast<int64_t>(meas.blocks.size())) return int_of(qda7720::MEAS_STATE_CONVERT);
+  return int_of(qda7720::MEAS_STATE_TRIGGER);
 }
 
 qda_status_t meas_get_int(Session &s, Cmd cmd, int32_t id, int32_t *value) {
@@ -385,7 +385,7 @@ qda_status_t meas_get_int(Session &s, Cmd cmd, int32_t id, int32_t *value) {
       return kOk;
     case Cmd::checkSrcUnderrun:
       if ((st = first_of(s, cmd, id, SRC, &r))) return st;
-      *value = param_value(*r.mod, Param::Active, r.type, r.index) == k::CHANNEL_ON && source_is_arb(*r.mod, r.index) &&
+      *value = param_value(*r.mod, Param::Active, r.type, r.index) == qda7720::CHANNEL_ON && source_is_arb(*r.mod, r.index) &&
                        r.mod->sources[static_cast<size_t>(r.index)].buffer.empty() ? 1 : 0;
       return kOk;
     case Cmd::getBlocksizeCurrentMax:
@@ -394,7 +394,7 @@ qda_status_t meas_get_int(Session &s, Cmd cmd, int32_t id, int32_t *value) {
       return kOk;
     case Cmd::getFifoSizeCurrentMax:
       if ((st = first_of(s, cmd, id, ALL, &r))) return st;
-      *value = ki(k::FIFO_SIZE_MAX);
+      *value = int_of(qda7720::FIFO_SIZE_MAX);
       return kOk;
     case Cmd::getDecimation:
       if ((st = first_of(s, cmd, id, ALL, &r))) return st;
@@ -405,17 +405,17 @@ qda_status_t meas_get_int(Session &s, Cmd cmd, int32_t id, int32_t *value) {
       int32_t bits = 0;
       for (const ChanRef &c : refs) {
         if (c.type != ChanType::Input) continue;
-        if (measured_index(s, c) >= 0 && block_ready(s, c)) bits |= ki(k::IRQ_BLOCK_READY);
-        if (c.mod->inputs[static_cast<size_t>(c.index)].overload) bits |= ki(k::IRQ_OVERLOAD_CHANGE);
+        if (measured_index(s, c) >= 0 && block_ready(s, c)) bits |= int_of(qda7720::IRQ_BLOCK_READY);
+        if (c.mod->inputs[static_cast<size_t>(c.index)].overload) bits |= int_of(qda7720::IRQ_OVERLOAD_CHANGE);
       }
-      if (!s.meas->warnings.empty()) bits |= ki(k::IRQ_MEAS_WARNING);
+      if (!s.meas->warnings.empty()) bits |= int_of(qda7720::IRQ_MEAS_WARNING);
       *value = bits;
       return kOk;
     }
     case Cmd::getOctaveBlocksize: {
       if ((st = first_of(s, cmd, id, IN, &r))) return st;
       double ratio = module_param(*r.mod, Param::OctaveStopFreq) / module_param(*r.mod, Param::OctaveStartFreq);
-      double per = param_value(*r.mod, Param::OctaveMode, r.type, r.index) == k::OCTAVE_MODE_THIRD ? 3.0 : 1.0;
+      double per = param_value(*r.mod, Param::OctaveMode, r.type, r.index) == qda7720::OCTAVE_MODE_THIRD ? 3.0 : 1.0;
       *value = ratio < 1.0 ? 0 : static_cast<int32_t>(std::floor(std::log2(ratio) * per + 1e-9)) + 1;
       return kOk;
     }
@@ -456,8 +456,8 @@ qda_status_t meas_get_real(Session &s, Cmd cmd, int32_t id, double *value) {
       }
       double size = param_value(*r.mod, Param::DataSize, r.type, r.index);
       double amp = param_value(*r.mod, Param::AmpScale, r.type, r.index);
-      if (size == k::DATA_SIZE_16) *value = amp * full / 32767.0;
-      else if (size == k::DATA_SIZE_FLOAT32) *value = amp;
+      if (size == qda7720::DATA_SIZE_16) *value = amp * full / 32767.0;
+      else if (size == qda7720::DATA_SIZE_FLOAT32) *value = amp;
       else *value = amp * full / 2147483647.0;
       return kOk;
     }
@@ -467,7 +467,7 @@ qda_status_t meas_get_real(Session &s, Cmd cmd, int32_t id, double *value) {
       return kOk;
     case Cmd::getTachDelay:
       if ((st = first_of(s, cmd, id, TACH, &r))) return st;
-      *value = k::ANALOG_DELAY;
+      *value = qda7720::ANALOG_DELAY;
       return kOk;
     case Cmd::getTrigCorr: {
       std::vector<ChanRef> refs;
@@ -482,9 +482,9 @@ qda_status_t meas_get_real(Session &s, Cmd cmd, int32_t id, double *value) {
 }
 
 qda_status_t meas_auto_range(Session &s, int32_t id, double seconds) {
-  if (!(seconds >= k::AUTO_RANGE_TIME_MIN && seconds <= k::AUTO_RANGE_TIME_MAX))
-    return fail(kErrOutOfRange, "autoRange: %g s is outside %g..%g", seconds, k::AUTO_RANGE_TIME_MIN,
-                k::AUTO_RANGE_TIME_MAX);
+  if (!(seconds >= qda7720::AUTO_RANGE_TIME_MIN && seconds <= qda7720::AUTO_RANGE_TIME_MAX))
+    return fail(kErrOutOfRange, "autoRange: %g s is outside %g..%g", seconds, qda7720::AUTO_RANGE_TIME_MIN,
+                qda7720::AUTO_RANGE_TIME_MAX);
   std::vector<ChanRef> refs;
   qda_status_t st = resolve_ids(s, id, &refs);
   if (st) return st;
@@ -510,8 +510,8 @@ qda_status_t meas_auto_range(Session &s, int32_t id, double seconds) {
     range = std::min(d.max, range);
     double old = param_value(*r.mod, Param::Range, r.type, r.index);
     double mode = param_value(*r.mod, Param::AutoRangeMode, r.type, r.index);
-    if (mode == k::AUTO_RANGE_MODE_UP) range = std::max(range, old);
-    if (mode == k::AUTO_RANGE_MODE_DOWN) range = std::min(range, old);
+    if (mode == qda7720::AUTO_RANGE_MODE_UP) range = std::max(range, old);
+    if (mode == qda7720::AUTO_RANGE_MODE_DOWN) range = std::min(range, old);
     store_param(*r.mod, Param::Range, r.type, r.index, range);
   }
   if (!any) return fail(kErrWrongChannelType, "autoRange: id %d names no input channel", id);

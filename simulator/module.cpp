@@ -17,15 +17,15 @@ void reset_module(Module &m) {
   m.user_data.assign(4, 0);
   m.installed.clear();
   // Register file: 16-bit words at even byte offsets 0..REGISTER_MAX.
-  m.registers.assign(static_cast<size_t>(ki(k::REGISTER_MAX)) / 2 + 1, 0);
+  m.registers.assign(static_cast<size_t>(int_of(qda7720::REGISTER_MAX)) / 2 + 1, 0);
   auto reg = [&](double offset) -> uint16_t & { return m.registers[static_cast<size_t>(offset) / 2]; };
-  reg(k::ID_REG) = static_cast<uint16_t>(0xC000 | ki(k::MAN_ID));  // register-based, A16/A24
-  reg(k::DEVICE_TYPE_REG) = static_cast<uint16_t>(m.cfg.model);
-  reg(k::STATUS_REG) = static_cast<uint16_t>(ki(k::STATUS_PASSED) | ki(k::STATUS_READY) |
-                                             ki(k::STATUS_HW_OK) | ki(k::STATUS_LOADED) |
-                                             ki(k::STATUS_CMD_READY) | ki(k::STATUS_MODID_N));
-  reg(k::LOGICAL_ADDRESS_REG) = static_cast<uint16_t>(m.cfg.la);
-  reg(k::MEAS_STATE_REG) = static_cast<uint16_t>(ki(k::MEAS_STATE_BOOTED));
+  reg(qda7720::ID_REG) = static_cast<uint16_t>(0xC000 | int_of(qda7720::MAN_ID));  // register-based, A16/A24
+  reg(qda7720::DEVICE_TYPE_REG) = static_cast<uint16_t>(m.cfg.model);
+  reg(qda7720::STATUS_REG) = static_cast<uint16_t>(int_of(qda7720::STATUS_PASSED) | int_of(qda7720::STATUS_READY) |
+                                             int_of(qda7720::STATUS_HW_OK) | int_of(qda7720::STATUS_LOADED) |
+                                             int_of(qda7720::STATUS_CMD_READY) | int_of(qda7720::STATUS_MODID_N));
+  reg(qda7720::LOGICAL_ADDRESS_REG) = static_cast<uint16_t>(m.cfg.la);
+  reg(qda7720::MEAS_STATE_REG) = static_cast<uint16_t>(int_of(qda7720::MEAS_STATE_BOOTED));
   // I2C identification EEPROM: serial number text, then model and counts.
   m.i2c.assign(256, 0xFF);
   std::memset(m.i2c.data(), 0, 32);

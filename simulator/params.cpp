@@ -11,10 +11,6 @@
 #include "module.h"
 #include "status.h"
 
-#ifndef QDA_WINDOW_READ_MAX
-#define QDA_WINDOW_READ_MAX 8192
-#endif
-
 namespace sim {
 
 namespace {
@@ -51,7 +47,7 @@ bool applies_to(Param p, ChanType t) { return (param_desc(p).applies & type_bit(
 
 double param_default(Param p, ChanType t) {
   // Sources and tachs power up switched off; a source's range is 1 V.
-  if (p == Param::Active && t != ChanType::Input) return k::CHANNEL_OFF;
+  if (p == Param::Active && t != ChanType::Input) return qda7720::CHANNEL_OFF;
   if (p == Param::Range && t == ChanType::Source) return 0.0;
   return param_desc(p).def;
 }
@@ -147,7 +143,7 @@ void after_set(Module &m, Param p, ChanType t, int index) {
     if (module_param(m, Param::Blocksize) > fifo) store_param(m, Param::Blocksize, t, index, fifo);
   } else if (p == Param::SrcBufferInit && t == ChanType::Source) {
     double v = param_value(m, p, t, index);
-    if (v != k::SRC_BUFFER_INIT_XFER) m.sources[static_cast<size_t>(index)].buffer.clear();
+    if (v != qda7720::SRC_BUFFER_INIT_XFER) m.sources[static_cast<size_t>(index)].buffer.clear();
   }
 }
 
@@ -293,17 +289,17 @@ qda_status_t serve_setDataFormat(Cmd cmd, qda_session_t session, qda_int32_t id,
     const char *what;
     int32_t v;
     double mn, mx;
-  } parts[] = {{"frame", a, k::UD_FRAME_MIN, k::UD_FRAME_MAX},
-               {"sub-block length", b, k::UD_SUBLEN_MIN, k::UD_SUBLEN_MAX},
-               {"sub-block position", c, k::UD_SUBPOS_MIN, k::UD_SUBPOS_MAX},
-               {"word", d, k::UD_WORD_MIN, k::UD_WORD_MAX}};
+  } parts[] = {{"frame", a, qda7720::UD_FRAME_MIN, qda7720::UD_FRAME_MAX},
+               {"sub-block length", b, qda7720::UD_SUBLEN_MIN, qda7720::UD_SUBLEN_MAX},
+               {"sub-block position", c, qda7720::UD_SUBPOS_MIN, qda7720::UD_SUBPOS_MAX},
+               {"word", d, qda7720::UD_WORD_MIN, qda7720::UD_WORD_MAX}};
   for (auto &part : parts)
     if (part.v < part.mn || part.v > part.mx)
       return fail(kErrOutOfRange, "setUserData: %s %d is outside %g..%g", part.what, part.v,
                   part.mn, part.mx);
-  if (c + b > ki(k::UD_SUBLEN_MAX))
+  if (c + b > int_of(qda7720::UD_SUBLEN_MAX))
     return fail(kErrOutOfRange, "setUserData: sub-block %d+%d runs past %d", c, b,
-                ki(k::UD_SUBLEN_MAX));
+                int_of(qda7720::UD_SUBLEN_MAX));
   std::vector<ChanRef> refs;
   qda_status_t st = resolve_ids(*s, id, &refs);
   if (st) return st;
@@ -337,18 +333,18 @@ qda_status_t serve_setTrigger(Cmd cmd, qda_session_t session, qda_int32_t id,
   ChanRef ch;
   if (!channel_ref(*s, channel, &ch))
     return fail(kErrUnknownId, "setTrigger: no trigger channel with id %d", channel);
-  bool pos = slope == ki(k::TRIGGER_SLOPE_POS);
+  bool pos = slope == int_of(qda7720::TRIGGER_SLOPE_POS);
   double other = pos ? level - hysteresis : level + hysteresis;
-  other = std::max(k::TRIGGER_LEVEL_MIN, std::min(k::TRIGGER_LEVEL_MAX, other));
+  other = std::max(qda7720::TRIGGER_LEVEL_MIN, std::min(qda7720::TRIGGER_LEVEL_MAX, other));
   std::vector<SetPlan> plans(7);
   qda_status_t st;
   if ((st = plan_set(*s, cmd, Param::TriggerMode, channel, triggerType, &plans[0])) ||
       (st = plan_set(*s, cmd, Param::TriggerSlope, channel, slope, &plans[1])) ||
       (st = plan_set(*s, cmd, Param::TriggerLevelUpper, channel, pos ? level : other, &plans[2])) ||
       (st = plan_set(*s, cmd, Param::TriggerLevelLower, channel, pos ? other : level, &plans[3])) ||
-      (st = plan_set(*s, cmd, Param::TriggerChannel, channel, k::CHANNEL_ON, &plans[4])) ||
+      (st = plan_set(*s, cmd, Param::TriggerChannel, channel, qda7720::CHANNEL_ON, &plans[4])) ||
       (st = plan_set(*s, cmd, Param::TriggerDelay, id, delay, &plans[5])) ||
-      (st = plan_set(*s, cmd, Param::AutoTrigger, id, k::MANUAL_TRIGGER, &plans[6])))
+      (st = plan_set(*s, cmd, Param::AutoTrigger, id, qda7720::MANUAL_TRIGGER, &plans[6])))
     return st;
   for (const SetPlan &plan : plans) commit_set(*s, plan);
   return kOk;
@@ -359,9 +355,9 @@ qda_status_t serve_setUserWindow(Cmd cmd, qda_session_t session, qda_int32_t id,
   Session *s = nullptr;
   if (qda_status_t status = get_session(session, &s)) return status;
   if (!window) return fail(kErrNullPointer, "setUserWindow: window is NULL");
-  if (!(scale >= k::WINDOW_SCALE_MIN && scale <= k::WINDOW_SCALE_MAX))
+  if (!(scale >= qda7720::WINDOW_SCALE_MIN && scale <= qda7720::WINDOW_SCALE_MAX))
     return fail(kErrOutOfRange, "setUserWindow: scale %g is outside %g..%g", scale,
-                k::WINDOW_SCALE_MIN, k::WINDOW_SCALE_MAX);
+                qda7720::WINDOW_SCALE_MIN, qda7720::WINDOW_SCALE_MAX);
   std::vector<ChanRef> refs;
   qda_status_t st = resolve_ids(*s, id, &refs);
   if (st) return st;

@@ -147,14 +147,14 @@ struct ConfigParser : IniHandler {
     }
     if (kind == "module") {
       long long la;
-      if (!parse_long(rest.c_str(), &la) || la < k::LA_MIN || la > k::LA_MAX)
+      if (!parse_long(rest.c_str(), &la) || la < qda7720::LA_MIN || la > qda7720::LA_MAX)
         return "bad logical address in [" + section + "] (1..255)";
       ModuleConfig &m = modules[static_cast<int>(la)];
       m.la = static_cast<int>(la);
       long long n;
       if (marker) return "";
       if (key == "model") {
-        if (!parse_long(v, &n) || n < k::MODEL_CODE_NOT_BOOTED || n > k::MODEL_CODE_DA7722)
+        if (!parse_long(v, &n) || n < qda7720::MODEL_CODE_NOT_BOOTED || n > qda7720::MODEL_CODE_DA7722)
           return "model must be 512..515";
         m.model = static_cast<int>(n);
       } else if (key == "serial") {
@@ -172,7 +172,7 @@ struct ConfigParser : IniHandler {
       } else if (key == "rpm") {
         // 0 stops the shaft; otherwise the speeds a tach input can follow.
         double d;
-        if (!parse_double(v, &d) || !(d == 0 || (d >= k::RPM_HIGH_MIN && d <= k::RPM_HIGH_MAX)))
+        if (!parse_double(v, &d) || !(d == 0 || (d >= qda7720::RPM_HIGH_MIN && d <= qda7720::RPM_HIGH_MAX)))
           return "rpm must be 0 or 5..200000";
         m.rpm = d;
       } else {

@@ -426,8 +426,8 @@ struct SelectorRoute {
   Param param;
 };
 const SelectorRoute kTriggerLevelRoutes[] = {
-    {k::TRIGGER_LEVEL_LOWER, Param::TriggerLevelLower},
-    {k::TRIGGER_LEVEL_UPPER, Param::TriggerLevelUpper},
+    {qda7720::TRIGGER_LEVEL_LOWER, Param::TriggerLevelLower},
+    {qda7720::TRIGGER_LEVEL_UPPER, Param::TriggerLevelUpper},
 };
 
 // The row of each command in its table, indexed by command.

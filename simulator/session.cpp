@@ -161,13 +161,13 @@ bool parse_resource(const char *text, std::vector<int> *las) {
     for (char c : part)
       if (!std::isdigit(static_cast<unsigned char>(c))) return false;
     int la = std::atoi(part.c_str());
-    if (la < ki(k::LA_MIN) || la > ki(k::LA_MAX)) return false;
+    if (la < int_of(qda7720::LA_MIN) || la > int_of(qda7720::LA_MAX)) return false;
     if (std::find(las->begin(), las->end(), la) != las->end()) return false;
     las->push_back(la);
     if (comma == std::string::npos) break;
     pos = comma + 1;
   }
-  return !las->empty() && las->size() <= static_cast<size_t>(ki(k::MOD_MAX));
+  return !las->empty() && las->size() <= static_cast<size_t>(int_of(qda7720::MOD_MAX));
 }
 
 }  // namespace
@@ -190,7 +190,7 @@ qda_status_t serve_init(Cmd, const char *resource, qda_int32_t idQuery, qda_int3
   for (int la : las) {
     Module *m = rack().module_at(la);
     if (!m) return fail(kErrResourceNotFound, "no module at VXI logical address %d", la);
-    if (idQuery && m->cfg.model == ki(k::MODEL_CODE_NOT_BOOTED))
+    if (idQuery && m->cfg.model == int_of(qda7720::MODEL_CODE_NOT_BOOTED))
       return fail(kErrIdQuery, "module at logical address %d has not booted (model code %d)", la,
                   m->cfg.model);
     mods.push_back(m);
@@ -265,9 +265,9 @@ qda_status_t serve_createChannelGroup(Cmd, qda_session_t session, qda_int32_t nu
   qda_status_t st = get_session(session, &s);
   if (st) return st;
   if (!groupId) return fail(kErrNullPointer, "group id address is NULL");
-  if (numChannels < ki(k::NUM_CHANNELS_MIN) || numChannels > ki(k::NUM_CHANNELS_MAX))
+  if (numChannels < int_of(qda7720::NUM_CHANNELS_MIN) || numChannels > int_of(qda7720::NUM_CHANNELS_MAX))
     return fail(kErrBadChannelList, "channel count %d is outside %d..%d", numChannels,
-                ki(k::NUM_CHANNELS_MIN), ki(k::NUM_CHANNELS_MAX));
+                int_of(qda7720::NUM_CHANNELS_MIN), int_of(qda7720::NUM_CHANNELS_MAX));
   if (!channelIds) return fail(kErrNullPointer, "channel list is NULL");
   std::vector<int32_t> ids(channelIds, channelIds + numChannels);
   if ((st = check_channel_list(*s, ids))) return st;
@@ -289,7 +289,7 @@ qda_status_t group_add_remove(Session &s, Cmd cmd, int32_t group, int32_t channe
   if (cmd == Cmd::channelGroupAdd) {
     if (pos != v.end()) return fail(kErrDuplicateChannel, "channel %d is already in group %d",
                                     channel, group);
-    if (v.size() >= static_cast<size_t>(ki(k::NUM_CHANNELS_MAX)))
+    if (v.size() >= static_cast<size_t>(int_of(qda7720::NUM_CHANNELS_MAX)))
       return fail(kErrBadChannelList, "group %d is full", group);
     v.push_back(channel);
     return kOk;
@@ -319,18 +319,18 @@ qda_status_t serve_getGroupInfo(Cmd, qda_session_t session, qda_int32_t groupId,
       if (r.type == t) list.push_back(r.id);
   };
   switch (selector) {
-    case ki(k::GROUP_INFO_NUM_CHANNELS): count_only = true; [[fallthrough]];
-    case ki(k::GROUP_INFO_LIST_CHANNELS):
+    case int_of(qda7720::GROUP_INFO_NUM_CHANNELS): count_only = true; [[fallthrough]];
+    case int_of(qda7720::GROUP_INFO_LIST_CHANNELS):
       for (const ChanRef &r : refs) list.push_back(r.id);
       break;
-    case ki(k::GROUP_INFO_NUM_INPUTS): count_only = true; [[fallthrough]];
-    case ki(k::GROUP_INFO_LIST_INPUTS): of_type(ChanType::Input); break;
-    case ki(k::GROUP_INFO_NUM_SOURCES): count_only = true; [[fallthrough]];
-    case ki(k::GROUP_INFO_LIST_SOURCES): of_type(ChanType::Source); break;
-    case ki(k::GROUP_INFO_NUM_TACHS): count_only = true; [[fallthrough]];
-    case ki(k::GROUP_INFO_LIST_TACHS): of_type(ChanType::Tach); break;
-    case ki(k::GROUP_INFO_NUM_MODULES): count_only = true; [[fallthrough]];
-    case ki(k::GROUP_INFO_LIST_MODULES):
+    case int_of(qda7720::GROUP_INFO_NUM_INPUTS): count_only = true; [[fallthrough]];
+    case int_of(qda7720::GROUP_INFO_LIST_INPUTS): of_type(ChanType::Input); break;
+    case int_of(qda7720::GROUP_INFO_NUM_SOURCES): count_only = true; [[fallthrough]];
+    case int_of(qda7720::GROUP_INFO_LIST_SOURCES): of_type(ChanType::Source); break;
+    case int_of(qda7720::GROUP_INFO_NUM_TACHS): count_only = true; [[fallthrough]];
+    case int_of(qda7720::GROUP_INFO_LIST_TACHS): of_type(ChanType::Tach); break;
+    case int_of(qda7720::GROUP_INFO_NUM_MODULES): count_only = true; [[fallthrough]];
+    case int_of(qda7720::GROUP_INFO_LIST_MODULES):
       for (const ChanRef &r : refs)
         if (std::find(list.begin(), list.end(), r.mod->cfg.la) == list.end())
           list.push_back(r.mod->cfg.la);

@@ -92,9 +92,9 @@ inline double noise_at(uint64_t key, int64_t n) {
 
 bool is_burst(int mode) {
   switch (mode) {
-    case ki(k::SOURCE_MODE_BSINE): case ki(k::SOURCE_MODE_BRAND): case ki(k::SOURCE_MODE_BRANDZ):
-    case ki(k::SOURCE_MODE_BPRAND): case ki(k::SOURCE_MODE_BPRANDZ): case ki(k::SOURCE_MODE_BARB):
-    case ki(k::SOURCE_MODE_BARB_ROFF): case ki(k::SOURCE_MODE_BUSR): case ki(k::SOURCE_MODE_BDNLD):
+    case int_of(qda7720::SOURCE_MODE_BSINE): case int_of(qda7720::SOURCE_MODE_BRAND): case int_of(qda7720::SOURCE_MODE_BRANDZ):
+    case int_of(qda7720::SOURCE_MODE_BPRAND): case int_of(qda7720::SOURCE_MODE_BPRANDZ): case int_of(qda7720::SOURCE_MODE_BARB):
+    case int_of(qda7720::SOURCE_MODE_BARB_ROFF): case int_of(qda7720::SOURCE_MODE_BUSR): case int_of(qda7720::SOURCE_MODE_BDNLD):
       return true;
     default:
       return false;
@@ -103,10 +103,10 @@ bool is_burst(int mode) {
 
 bool is_random(int mode) {
   switch (mode) {
-    case ki(k::SOURCE_MODE_RAND): case ki(k::SOURCE_MODE_BRAND):
-    case ki(k::SOURCE_MODE_RANDZ): case ki(k::SOURCE_MODE_BRANDZ):
-    case ki(k::SOURCE_MODE_PRAND): case ki(k::SOURCE_MODE_BPRAND):
-    case ki(k::SOURCE_MODE_PRANDZ): case ki(k::SOURCE_MODE_BPRANDZ):
+    case int_of(qda7720::SOURCE_MODE_RAND): case int_of(qda7720::SOURCE_MODE_BRAND):
+    case int_of(qda7720::SOURCE_MODE_RANDZ): case int_of(qda7720::SOURCE_MODE_BRANDZ):
+    case int_of(qda7720::SOURCE_MODE_PRAND): case int_of(qda7720::SOURCE_MODE_BPRAND):
+    case int_of(qda7720::SOURCE_MODE_PRANDZ): case int_of(qda7720::SOURCE_MODE_BPRANDZ):
       return true;
     default:
       return false;
@@ -114,8 +114,8 @@ bool is_random(int mode) {
 }
 
 bool is_periodic_random(int mode) {
-  return mode == ki(k::SOURCE_MODE_PRAND) || mode == ki(k::SOURCE_MODE_BPRAND) ||
-         mode == ki(k::SOURCE_MODE_PRANDZ) || mode == ki(k::SOURCE_MODE_BPRANDZ);
+  return mode == int_of(qda7720::SOURCE_MODE_PRAND) || mode == int_of(qda7720::SOURCE_MODE_BPRAND) ||
+         mode == int_of(qda7720::SOURCE_MODE_PRANDZ) || mode == int_of(qda7720::SOURCE_MODE_BPRANDZ);
 }
 
 int64_t floor_mod(int64_t n, int64_t m) { return ((n % m) + m) % m; }
@@ -129,20 +129,20 @@ double source_amplitude(const Module &m, int source) {
 }
 
 bool source_shut_down(const Module &m, int source) {
-  return param_value(m, Param::Active, ChanType::Source, source) == k::CHANNEL_ON && source_amplitude(m, source) > 10.0;
+  return param_value(m, Param::Active, ChanType::Source, source) == qda7720::CHANNEL_ON && source_amplitude(m, source) > 10.0;
 }
 
 bool source_is_sine(const Module &m, int source) {
   int mode = static_cast<int>(param_value(m, Param::SourceMode, ChanType::Source, source));
-  return mode == ki(k::SOURCE_MODE_SINE) || mode == ki(k::SOURCE_MODE_BSINE) ||
-         mode == ki(k::SOURCE_MODE_MSINE);
+  return mode == int_of(qda7720::SOURCE_MODE_SINE) || mode == int_of(qda7720::SOURCE_MODE_BSINE) ||
+         mode == int_of(qda7720::SOURCE_MODE_MSINE);
 }
 
 bool source_is_arb(const Module &m, int source) {
   int mode = static_cast<int>(param_value(m, Param::SourceMode, ChanType::Source, source));
-  return mode == ki(k::SOURCE_MODE_ARB) || mode == ki(k::SOURCE_MODE_BARB) ||
-         mode == ki(k::SOURCE_MODE_ARB_ROFF) || mode == ki(k::SOURCE_MODE_BARB_ROFF) ||
-         mode == ki(k::SOURCE_MODE_USR) || mode == ki(k::SOURCE_MODE_BUSR);
+  return mode == int_of(qda7720::SOURCE_MODE_ARB) || mode == int_of(qda7720::SOURCE_MODE_BARB) ||
+         mode == int_of(qda7720::SOURCE_MODE_ARB_ROFF) || mode == int_of(qda7720::SOURCE_MODE_BARB_ROFF) ||
+         mode == int_of(qda7720::SOURCE_MODE_USR) || mode == int_of(qda7720::SOURCE_MODE_BUSR);
 }
 
 // ---- tones ------------------------------------------------------------------------------
@@ -181,9 +181,9 @@ void Tone::add(int64_t start, int64_t n, double *out) const {
 
 SourceSignal::SourceSignal(const Module &m, int source, double fs) {
   const ChanType type = ChanType::Source;
-  if (param_value(m, Param::Active, type, source) != k::CHANNEL_ON) return;
+  if (param_value(m, Param::Active, type, source) != qda7720::CHANNEL_ON) return;
   double output = param_value(m, Param::SourceOutput, type, source);
-  if (output == k::SOURCE_OUTPUT_GROUNDED || output == k::SOURCE_OUTPUT_OPEN) return;
+  if (output == qda7720::SOURCE_OUTPUT_GROUNDED || output == qda7720::SOURCE_OUTPUT_OPEN) return;
   if (source_shut_down(m, source)) return;
   int mode = static_cast<int>(param_value(m, Param::SourceMode, type, source));
   amplitude_ = source_amplitude(m, source);
@@ -197,10 +197,10 @@ SourceSignal::SourceSignal(const Module &m, int source, double fs) {
   }
   double freq = param_value(m, Param::SineFreq, type, source);
   double phase = param_value(m, Param::SinePhase, type, source) * kPi / 180.0;
-  if (mode == ki(k::SOURCE_MODE_SINE) || mode == ki(k::SOURCE_MODE_BSINE)) {
+  if (mode == int_of(qda7720::SOURCE_MODE_SINE) || mode == int_of(qda7720::SOURCE_MODE_BSINE)) {
     wave_ = Wave::Tones;
     tones_.emplace_back(amplitude_, freq / fs, phase);
-  } else if (mode == ki(k::SOURCE_MODE_MSINE)) {
+  } else if (mode == int_of(qda7720::SOURCE_MODE_MSINE)) {
     // Three tones at f, 2f and 3f, a third of the amplitude each.
     wave_ = Wave::Tones;
     for (int h = 1; h <= 3; ++h) tones_.emplace_back(amplitude_ / 3.0, h * freq / fs, h * phase);
@@ -280,13 +280,13 @@ InputSignal::InputSignal(const Module &m, int input, double fs, SourceBank *bank
   noise_key_ = stream_key(0x51A7u, static_cast<uint64_t>(m.cfg.la), static_cast<uint64_t>(input));
   double high = param_value(m, Param::InputHigh, type, input);
   double coupling = param_value(m, Param::Coupling, type, input);
-  bool ac = coupling == k::COUPLING_AC || coupling == k::COUPLING_AC_BOB_QD;
+  bool ac = coupling == qda7720::COUPLING_AC || coupling == qda7720::COUPLING_AC_BOB_QD;
   double dc = ac ? 0.0 : param_value(m, Param::InputOffset, type, input);
-  if (high == k::INPUT_HIGH_GROUNDED) {
+  if (high == qda7720::INPUT_HIGH_GROUNDED) {
     offset_ = dc;
     return;
   }
-  if (high != k::INPUT_HIGH_NORMAL) {  // a calibration input
+  if (high != qda7720::INPUT_HIGH_NORMAL) {  // a calibration input
     offset_ = ac ? 0.0 : dc + module_param(m, Param::CalVoltage);
     return;
   }
@@ -301,8 +301,8 @@ InputSignal::InputSignal(const Module &m, int input, double fs, SourceBank *bank
   }
   source_gain_ = 1.0;
   // The anti-alias filters remove tones above the span.
-  bool filtered = param_value(m, Param::AntiAliasAnalog, type, input) == k::ANTI_ALIAS_ANALOG_ON ||
-                  param_value(m, Param::AntiAliasDigital, type, input) != k::ANTI_ALIAS_DIGITAL_OFF;
+  bool filtered = param_value(m, Param::AntiAliasAnalog, type, input) == qda7720::ANTI_ALIAS_ANALOG_ON ||
+                  param_value(m, Param::AntiAliasDigital, type, input) != qda7720::ANTI_ALIAS_DIGITAL_OFF;
   if (filtered && source_is_sine(m, src) && param_value(m, Param::SineFreq, ChanType::Source, src) > fs / 2.56)
     source_gain_ = 1e-4;
 }

@@ -47,7 +47,7 @@ qda_status_t image_status(fw::Check c, const char *command_name) {
 uint32_t source_status_bits(const Module &m, int source) {
   uint32_t bits = m.sources[static_cast<size_t>(source)].status_bits;
   if (source_shut_down(m, source))
-    bits |= static_cast<uint32_t>(ki(k::SRC_STATUS_OVERLOAD0) | ki(k::SRC_STATUS_SHUTDOWN0));
+    bits |= static_cast<uint32_t>(int_of(qda7720::SRC_STATUS_OVERLOAD0) | int_of(qda7720::SRC_STATUS_SHUTDOWN0));
   return bits;
 }
 
@@ -56,17 +56,17 @@ qda_status_t serve_srcRxfr(Cmd, qda_session_t session, qda_int32_t id, qda_int32
   Session *s = nullptr;
   if (qda_status_t status = get_session(session, &s)) return status;
   if (numWords < 0) return fail(kErrNegativeCount, "srcRxfr: word count %d is negative", numWords);
-  if (numWords > ki(k::SRC_DATA_NUMWORDS_MAX))
-    return fail(kErrOutOfRange, "srcRxfr: word count %d is above %d", numWords, ki(k::SRC_DATA_NUMWORDS_MAX));
+  if (numWords > int_of(qda7720::SRC_DATA_NUMWORDS_MAX))
+    return fail(kErrOutOfRange, "srcRxfr: word count %d is above %d", numWords, int_of(qda7720::SRC_DATA_NUMWORDS_MAX));
   if (!words && numWords > 0) return fail(kErrNullPointer, "srcRxfr: words is NULL");
-  if (mode < ki(k::SRC_DATA_MODE_A) || mode > ki(k::SRC_DATA_MODE_READNCLRSTATUS))
+  if (mode < int_of(qda7720::SRC_DATA_MODE_A) || mode > int_of(qda7720::SRC_DATA_MODE_READNCLRSTATUS))
     return fail(kErrBadSetting, "srcRxfr: mode %d is outside 1..15", mode);
   std::vector<ChanRef> srcs;
   qda_status_t st = sources_of(*s, "srcRxfr", id, &srcs);
   if (st) return st;
   size_t n = static_cast<size_t>(numWords);
-  const bool append = mode == ki(k::SRC_DATA_MODE_A) || mode == ki(k::SRC_DATA_MODE_B) ||
-                      mode == ki(k::SRC_DATA_MODE_AB);
+  const bool append = mode == int_of(qda7720::SRC_DATA_MODE_A) || mode == int_of(qda7720::SRC_DATA_MODE_B) ||
+                      mode == int_of(qda7720::SRC_DATA_MODE_AB);
   // Words appended to a group go to every source or to none.
   if (append) {
     for (const ChanRef &r : srcs) {
@@ -81,27 +81,27 @@ qda_status_t serve_srcRxfr(Cmd, qda_session_t session, qda_int32_t id, qda_int32
     SourceState &ss = r.mod->sources[static_cast<size_t>(r.index)];
     const SourceBoard &b = r.mod->boards[static_cast<size_t>(r.index)];
     switch (mode) {
-      case ki(k::SRC_DATA_MODE_A): case ki(k::SRC_DATA_MODE_B): case ki(k::SRC_DATA_MODE_AB):
+      case int_of(qda7720::SRC_DATA_MODE_A): case int_of(qda7720::SRC_DATA_MODE_B): case int_of(qda7720::SRC_DATA_MODE_AB):
         ss.buffer.insert(ss.buffer.end(), words, words + n);
         signal_changed();
         break;
-      case ki(k::SRC_DATA_MODE_RESETA): case ki(k::SRC_DATA_MODE_RESETB):
+      case int_of(qda7720::SRC_DATA_MODE_RESETA): case int_of(qda7720::SRC_DATA_MODE_RESETB):
         ss.buffer.clear();
         signal_changed();
         break;
-      case ki(k::SRC_DATA_MODE_READID): {
+      case int_of(qda7720::SRC_DATA_MODE_READID): {
         // Identification: ROM id, ROM date, hardware id.
         const int32_t ident[3] = {static_cast<int32_t>(b.rom_id), static_cast<int32_t>(b.rom_date), b.hw_id};
         std::fill(words, words + n, 0);
         std::copy(ident, ident + std::min<size_t>(3, n), words);
         break;
       }
-      case ki(k::SRC_DATA_MODE_RAWREAD):
+      case int_of(qda7720::SRC_DATA_MODE_RAWREAD):
         std::fill(words, words + n, ss.rxfr_last);
         break;
-      case ki(k::SRC_DATA_MODE_READSTATUS): case ki(k::SRC_DATA_MODE_READNCLRSTATUS):
+      case int_of(qda7720::SRC_DATA_MODE_READSTATUS): case int_of(qda7720::SRC_DATA_MODE_READNCLRSTATUS):
         if (n > 0) words[0] = static_cast<int32_t>(source_status_bits(*r.mod, r.index));
-        if (mode == ki(k::SRC_DATA_MODE_READNCLRSTATUS)) ss.status_bits = 0;
+        if (mode == int_of(qda7720::SRC_DATA_MODE_READNCLRSTATUS)) ss.status_bits = 0;
         break;
       default:  // raw commands and data, waits: accepted by the board
         if (n > 0) ss.rxfr_last = words[n - 1];
@@ -119,7 +119,7 @@ qda_status_t serve_writeSrcBufferData(Cmd, qda_session_t session, qda_int32_t id
   // appends; each word is a signed fraction of the source's full scale.
   if (numWords < 0) return fail(kErrNegativeCount, "writeSrcBufferData: word count %d is negative", numWords);
   if (!words && numWords > 0) return fail(kErrNullPointer, "writeSrcBufferData: words is NULL");
-  if (mode != ki(k::SRC_DATA_MODE_A) && mode != ki(k::SRC_DATA_MODE_B) && mode != ki(k::SRC_DATA_MODE_AB))
+  if (mode != int_of(qda7720::SRC_DATA_MODE_A) && mode != int_of(qda7720::SRC_DATA_MODE_B) && mode != int_of(qda7720::SRC_DATA_MODE_AB))
     return fail(kErrBadSetting, "writeSrcBufferData: mode %d is not SRC_DATA_MODE_A, _B or _AB", mode);
   std::vector<ChanRef> srcs;
   qda_status_t st = sources_of(*s, "writeSrcBufferData", id, &srcs);
@@ -127,14 +127,14 @@ qda_status_t serve_writeSrcBufferData(Cmd, qda_session_t session, qda_int32_t id
   size_t n = static_cast<size_t>(numWords);
   for (const ChanRef &r : srcs) {
     size_t room = static_cast<size_t>(param_value(*r.mod, Param::SrcBufferSize, r.type, r.index));
-    size_t have = mode == ki(k::SRC_DATA_MODE_B) ? r.mod->sources[static_cast<size_t>(r.index)].buffer.size() : 0;
+    size_t have = mode == int_of(qda7720::SRC_DATA_MODE_B) ? r.mod->sources[static_cast<size_t>(r.index)].buffer.size() : 0;
     if (have + n > room)
       return fail(kErrOutOfRange, "writeSrcBufferData: %zu words do not fit the %zu-word buffer of channel %d",
                   have + n, room, r.id);
   }
   for (const ChanRef &r : srcs) {
     std::vector<int32_t> &buf = r.mod->sources[static_cast<size_t>(r.index)].buffer;
-    if (mode != ki(k::SRC_DATA_MODE_B)) buf.clear();
+    if (mode != int_of(qda7720::SRC_DATA_MODE_B)) buf.clear();
     buf.insert(buf.end(), words, words + n);
   }
   signal_changed();
@@ -170,11 +170,11 @@ qda_status_t serve_getSrcArbStates(Cmd, qda_session_t session, qda_int32_t id, q
   const ChanRef &r = srcs[0];
   const std::vector<int32_t> &buf = r.mod->sources[static_cast<size_t>(r.index)].buffer;
   int32_t size = static_cast<int32_t>(param_value(*r.mod, Param::SrcBufferSize, r.type, r.index));
-  int32_t bits = ki(k::SRCBUF_RDY);
-  if (!buf.empty()) bits |= ki(k::SRCBUF_AVAIL);
-  if (static_cast<int32_t>(buf.size()) >= size) bits |= ki(k::SRCBUF_FULL);
-  if (param_value(*r.mod, Param::Active, r.type, r.index) == k::CHANNEL_ON && source_is_arb(*r.mod, r.index) && !buf.empty())
-    bits |= ki(k::SRCBUF_OUT);
+  int32_t bits = int_of(qda7720::SRCBUF_RDY);
+  if (!buf.empty()) bits |= int_of(qda7720::SRCBUF_AVAIL);
+  if (static_cast<int32_t>(buf.size()) >= size) bits |= int_of(qda7720::SRCBUF_FULL);
+  if (param_value(*r.mod, Param::Active, r.type, r.index) == qda7720::CHANNEL_ON && source_is_arb(*r.mod, r.index) && !buf.empty())
+    bits |= int_of(qda7720::SRCBUF_OUT);
   *state1 = bits;                                     // SRCBUF_* flags
   *state2 = static_cast<int32_t>(buf.size());         // words loaded
   *state3 = size;                                     // buffer size
