@@ -22,21 +22,6 @@ const char kDriverRevision[] = "qda7720_32 1.0.0 (simulated module)";
 constexpr int32_t kFirmwareRevision = 0x0201;
 constexpr int32_t kHardwareRevision = 0x0103;
 
-// The module a channel or group id names; 0 names the session's first.
-qda_status_t module_of(Session &s, const char *command_name, int32_t id, Module **out, ChanRef *ref = nullptr) {
-  if (id == 0) {
-    *out = s.modules[0];
-    return kOk;
-  }
-  std::vector<ChanRef> refs;
-  qda_status_t st = resolve_ids(s, id, &refs);
-  if (st) return st;
-  if (refs.empty()) return fail(kErrNoChannels, "%s: group %d is empty", command_name, id);
-  *out = refs[0].mod;
-  if (ref) *ref = refs[0];
-  return kOk;
-}
-
 std::string with_detail(const ErrorEntry &e) {
   std::string text = status_message(e.status);
   if (!e.detail.empty()) text += " (" + e.detail + ")";
@@ -345,16 +330,6 @@ qda_status_t enable_type(const char *command_name, int32_t type) {
   return kOk;
 }
 
-qda_status_t inputs_of(Session &s, const char *command_name, int32_t id, std::vector<ChanRef> *out) {
-  std::vector<ChanRef> refs;
-  qda_status_t st = resolve_ids(s, id, &refs);
-  if (st) return st;
-  out->clear();
-  for (const ChanRef &r : refs)
-    if (r.type == ChanType::Input) out->push_back(r);
-  if (out->empty()) return fail(kErrWrongChannelType, "%s: id %d names no input channel", command_name, id);
-  return kOk;
-}
 
 }  // namespace
 
@@ -366,13 +341,13 @@ qda_status_t serve_writeRegister32(Cmd cmd, qda_session_t session, qda_int32_t i
   switch (cmd) {
     case Cmd::setEnable: {  // reg: ENABLE_TYPE_*, value: ENABLE_ON/OFF
       std::vector<ChanRef> ins;
-      if ((st = enable_type(command_name, reg)) || (st = inputs_of(*s, command_name, id, &ins))) return st;
+      if ((st = enable_type(command_name, reg)) || (st = channels_of(*s, command_name, id, IN, &ins))) return st;
       if (value != int_of(qda7720::ENABLE_ON) && value != int_of(qda7720::ENABLE_OFF))
         return fail(kErrBadSetting, "setEnable: %d is neither ENABLE_ON nor ENABLE_OFF", value);
       if (reg > int_of(qda7720::ENABLE_TYPE_FREQ) && value == int_of(qda7720::ENABLE_ON))
         return fail(kErrNotSupported, "setEnable: data type %d is not produced by the simulated module", reg);
       for (const ChanRef &r : ins) {
-        int32_t &bits = r.mod->inputs[static_cast<size_t>(r.index)].enables;
+        int32_t &bits = r.input().enables;
         bits = value ? (bits | (1 << reg)) : (bits & ~(1 << reg));
       }
       return kOk;
@@ -424,7 +399,7 @@ qda_status_t serve_readRegister32(Cmd cmd, qda_session_t session, qda_int32_t id
   switch (cmd) {
     case Cmd::getEnable: {
       std::vector<ChanRef> ins;
-      if ((st = enable_type(command_name, reg)) || (st = inputs_of(*s, command_name, id, &ins))) return st;
+      if ((st = enable_type(command_name, reg)) || (st = channels_of(*s, command_name, id, IN, &ins))) return st;
       *value = (ins[0].mod->inputs[static_cast<size_t>(ins[0].index)].enables >> reg) & 1;
       return kOk;
     }

@@ -8,6 +8,7 @@
 #include "constants.h"
 #include "params.h"
 #include "status.h"
+#include "tachs.h"
 
 namespace sim {
 
@@ -16,7 +17,6 @@ namespace {
 constexpr int kBooted = int_of(qda7720::MEAS_STATE_BOOTED);
 constexpr int kIdle = int_of(qda7720::MEAS_STATE_IDLE);
 constexpr int kArmed = int_of(qda7720::MEAS_STATE_ARM);  // armed: blocks flow per trigger
-constexpr double kTachClock = 24e6;              // tach time-stamp counter, Hz
 constexpr int64_t kTriggerSearchMax = 1 << 22;   // samples searched for a level trigger
 
 bool manual_arm(const Measurement &meas) { return module_param(*meas.timing, Param::ArmMode) == qda7720::MANUAL_ARM; }
@@ -30,10 +30,10 @@ int64_t search_trigger(Session &s, int64_t from, double *corr) {
   double best_corr = 0;
   for (const ChanRef &r : all_channels(s)) {
     if (r.type == ChanType::Source) continue;
-    if (param_value(*r.mod, Param::TriggerChannel, r.type, r.index) != qda7720::CHANNEL_ON) continue;
+    if (r.param(Param::TriggerChannel) != qda7720::CHANNEL_ON) continue;
     int64_t limit = best >= 0 ? best : from + kTriggerSearchMax;
     if (r.type == ChanType::Tach) {
-      double period = 60.0 / (tach_rpm(*r.mod, r.index) * param_value(*r.mod, Param::TachPpr, r.type, r.index));
+      double period = 60.0 / (tach_rpm(*r.mod, r.index) * r.param(Param::TachPpr));
       if (!(period > 0) || !std::isfinite(period)) continue;
       double t0 = static_cast<double>(from) / meas.fs;
       double edge = std::ceil(t0 / period) * period;
@@ -45,10 +45,10 @@ int64_t search_trigger(Session &s, int64_t from, double *corr) {
     }
     InputSignal signal(*r.mod, r.index, meas.fs);
     double fsv = signal.full_scale();
-    double upper = param_value(*r.mod, Param::TriggerLevelUpper, r.type, r.index) * fsv;
-    double lower = param_value(*r.mod, Param::TriggerLevelLower, r.type, r.index) * fsv;
-    bool pos = param_value(*r.mod, Param::TriggerSlope, r.type, r.index) == qda7720::TRIGGER_SLOPE_POS;
-    bool bound = param_value(*r.mod, Param::TriggerMode, r.type, r.index) == qda7720::TRIGGER_MODE_BOUND;
+    double upper = r.param(Param::TriggerLevelUpper) * fsv;
+    double lower = r.param(Param::TriggerLevelLower) * fsv;
+    bool pos = r.param(Param::TriggerSlope) == qda7720::TRIGGER_SLOPE_POS;
+    bool bound = r.param(Param::TriggerMode) == qda7720::TRIGGER_MODE_BOUND;
     double prev = signal.at(from - 1);
     bool ready = bound ? (prev >= lower && prev <= upper) : (pos ? prev < lower : prev > upper);
     if (!bound && lower == upper) ready = pos ? prev < upper : prev > lower;
@@ -95,17 +95,13 @@ int64_t search_trigger(Session &s, int64_t from, double *corr) {
   return best;
 }
 
-qda_status_t channels_or_fail(Session &s, int32_t id, std::vector<ChanRef> *refs) {
-  return resolve_ids(s, id, refs);
-}
-
 qda_status_t init_measure(Session &s, int32_t id) {
   std::vector<ChanRef> refs;
   qda_status_t st = resolve_ids(s, id, &refs);
   if (st) return st;
   auto meas = std::make_unique<Measurement>();
   for (const ChanRef &r : refs) {
-    if (param_value(*r.mod, Param::Active, r.type, r.index) != qda7720::CHANNEL_ON) continue;
+    if (r.param(Param::Active) != qda7720::CHANNEL_ON) continue;
     if (r.type == ChanType::Input) meas->inputs.push_back(r);
     if (r.type == ChanType::Tach) meas->tachs.push_back(r);
   }
@@ -144,7 +140,7 @@ qda_status_t init_measure(Session &s, int32_t id) {
   meas->reading.assign(meas->inputs.size(), InputReading{});
   meas->state = manual_arm(*meas) ? kIdle : kArmed;
   for (const ChanRef &r : meas->inputs) {
-    InputState &in = r.mod->inputs[static_cast<size_t>(r.index)];
+    InputState &in = r.input();
     in.overload = in.underrange = false;
   }
   s.meas = std::move(meas);
@@ -159,8 +155,6 @@ qda_status_t need_measurement(Session &s, Cmd cmd) {
 
 }  // namespace
 
-double tach_clock() { return kTachClock; }
-
 namespace {
 uint64_t g_signal_generation = 1;
 }  // namespace
@@ -171,11 +165,6 @@ void signal_changed() { ++g_signal_generation; }
 void add_warning(Measurement &meas, int warning) {
   meas.warnings.push_back(warning);
   if (meas.warnings.size() > kMaxWarnings) meas.warnings.pop_front();
-}
-
-double tach_rpm(const Module &m, int tach) {
-  if (param_value(m, Param::Active, ChanType::Tach, tach) != qda7720::CHANNEL_ON) return 0.0;
-  return m.cfg.rpm;
 }
 
 bool measuring(const Session &s) { return s.meas->state == kArmed || s.meas->state == kIdle; }
@@ -246,7 +235,7 @@ qda_status_t serve_initMeasure(Cmd cmd, qda_session_t session, qda_int32_t value
       return init_measure(*s, value);
     case Cmd::finishMeasure:
     case Cmd::resetMeasure:
-      if ((st = channels_or_fail(*s, value, &refs))) return st;
+      if ((st = resolve_ids(*s, value, &refs))) return st;
       s->meas.reset(new Measurement);
       return kOk;
     case Cmd::armMeasureMasterSetup:
@@ -256,12 +245,12 @@ qda_status_t serve_initMeasure(Cmd cmd, qda_session_t session, qda_int32_t value
     case Cmd::sendTrigger:
       return meas_action(*s, Cmd::triggerMeasure, value, 0);
     case Cmd::clearLatchedOverloads:
-      if ((st = channels_or_fail(*s, value, &refs))) return st;
+      if ((st = resolve_ids(*s, value, &refs))) return st;
       for (const ChanRef &r : refs)
-        if (r.type == ChanType::Input) r.mod->inputs[static_cast<size_t>(r.index)].latched = false;
+        if (r.type == ChanType::Input) r.input().latched = false;
       return kOk;
     case Cmd::preset:
-      if ((st = channels_or_fail(*s, value, &refs))) return st;
+      if ((st = resolve_ids(*s, value, &refs))) return st;
       for (const ChanRef &r : refs)
         for (int i = 0; i < kParamCount; ++i)
           if (param_desc(static_cast<Param>(i)).scope == Scope::CHAN)
@@ -270,7 +259,7 @@ qda_status_t serve_initMeasure(Cmd cmd, qda_session_t session, qda_int32_t value
     case Cmd::autoZero:
     case Cmd::cachedParmUpdate:
     case Cmd::reenableInterrupt:
-      return channels_or_fail(*s, value, &refs);
+      return resolve_ids(*s, value, &refs);
     default:
       return fail(kErrNotSupported, "%s", cmd_name(cmd));
   }
@@ -318,19 +307,6 @@ qda_status_t meas_action(Session &s, Cmd cmd, int32_t id, int32_t value) {
 
 namespace {
 
-qda_status_t first_of(Session &s, Cmd cmd, int32_t id, unsigned types, ChanRef *out) {
-  std::vector<ChanRef> refs;
-  qda_status_t st = resolve_ids(s, id, &refs);
-  if (st) return st;
-  for (const ChanRef &r : refs)
-    if (types & type_bit(r.type)) {
-      *out = r;
-      return kOk;
-    }
-  return fail(kErrWrongChannelType, "%s: id %d names no %s channel", cmd_name(cmd), id,
-              types == SRC ? "source" : types == TACH ? "tach" : types == IN ? "input" : "suitable");
-}
-
 bool block_ready(Session &s, const ChanRef &r) {
   int i = measured_index(s, r);
   if (i < 0) return false;
@@ -376,28 +352,28 @@ qda_status_t meas_get_int(Session &s, Cmd cmd, int32_t id, int32_t *value) {
     }
     case Cmd::checkSrcOverload:
     case Cmd::checkSrcShutdown:
-      if ((st = first_of(s, cmd, id, SRC, &r))) return st;
+      if ((st = first_channel_of(s, cmd_name(cmd), id, SRC, &r))) return st;
       *value = source_shut_down(*r.mod, r.index) ? 1 : 0;
       return kOk;
     case Cmd::checkSrcOverread:
-      if ((st = first_of(s, cmd, id, SRC, &r))) return st;
+      if ((st = first_channel_of(s, cmd_name(cmd), id, SRC, &r))) return st;
       *value = 0;
       return kOk;
     case Cmd::checkSrcUnderrun:
-      if ((st = first_of(s, cmd, id, SRC, &r))) return st;
-      *value = param_value(*r.mod, Param::Active, r.type, r.index) == qda7720::CHANNEL_ON && source_is_arb(*r.mod, r.index) &&
-                       r.mod->sources[static_cast<size_t>(r.index)].buffer.empty() ? 1 : 0;
+      if ((st = first_channel_of(s, cmd_name(cmd), id, SRC, &r))) return st;
+      *value = r.param(Param::Active) == qda7720::CHANNEL_ON && source_is_arb(*r.mod, r.index) &&
+                       r.source().buffer.empty() ? 1 : 0;
       return kOk;
     case Cmd::getBlocksizeCurrentMax:
-      if ((st = first_of(s, cmd, id, ALL, &r))) return st;
+      if ((st = first_channel_of(s, cmd_name(cmd), id, ALL, &r))) return st;
       *value = static_cast<int32_t>(module_param(*r.mod, Param::FifoSize));
       return kOk;
     case Cmd::getFifoSizeCurrentMax:
-      if ((st = first_of(s, cmd, id, ALL, &r))) return st;
+      if ((st = first_channel_of(s, cmd_name(cmd), id, ALL, &r))) return st;
       *value = int_of(qda7720::FIFO_SIZE_MAX);
       return kOk;
     case Cmd::getDecimation:
-      if ((st = first_of(s, cmd, id, ALL, &r))) return st;
+      if ((st = first_channel_of(s, cmd_name(cmd), id, ALL, &r))) return st;
       *value = static_cast<int32_t>(std::lround(module_param(*r.mod, Param::ClockFreq) / 2.56 / module_param(*r.mod, Param::Span)));
       return kOk;
     case Cmd::getInterruptReason: {
@@ -406,16 +382,16 @@ qda_status_t meas_get_int(Session &s, Cmd cmd, int32_t id, int32_t *value) {
       for (const ChanRef &c : refs) {
         if (c.type != ChanType::Input) continue;
         if (measured_index(s, c) >= 0 && block_ready(s, c)) bits |= int_of(qda7720::IRQ_BLOCK_READY);
-        if (c.mod->inputs[static_cast<size_t>(c.index)].overload) bits |= int_of(qda7720::IRQ_OVERLOAD_CHANGE);
+        if (c.input().overload) bits |= int_of(qda7720::IRQ_OVERLOAD_CHANGE);
       }
       if (!s.meas->warnings.empty()) bits |= int_of(qda7720::IRQ_MEAS_WARNING);
       *value = bits;
       return kOk;
     }
     case Cmd::getOctaveBlocksize: {
-      if ((st = first_of(s, cmd, id, IN, &r))) return st;
+      if ((st = first_channel_of(s, cmd_name(cmd), id, IN, &r))) return st;
       double ratio = module_param(*r.mod, Param::OctaveStopFreq) / module_param(*r.mod, Param::OctaveStartFreq);
-      double per = param_value(*r.mod, Param::OctaveMode, r.type, r.index) == qda7720::OCTAVE_MODE_THIRD ? 3.0 : 1.0;
+      double per = r.param(Param::OctaveMode) == qda7720::OCTAVE_MODE_THIRD ? 3.0 : 1.0;
       *value = ratio < 1.0 ? 0 : static_cast<int32_t>(std::floor(std::log2(ratio) * per + 1e-9)) + 1;
       return kOk;
     }
@@ -434,7 +410,7 @@ qda_status_t meas_get_real(Session &s, Cmd cmd, int32_t id, double *value) {
   switch (cmd) {
     case Cmd::getCurrentRpm:
     case Cmd::getDataRpm:
-      if ((st = first_of(s, cmd, id, TACH, &r))) return st;
+      if ((st = first_channel_of(s, cmd_name(cmd), id, TACH, &r))) return st;
       if (cmd == Cmd::getDataRpm && s.meas->last_block_read < 0) {
         *value = 0.0;  // no block read yet
         return kOk;
@@ -442,31 +418,31 @@ qda_status_t meas_get_real(Session &s, Cmd cmd, int32_t id, double *value) {
       *value = tach_rpm(*r.mod, r.index);
       return kOk;
     case Cmd::getNextArmRpm:
-      if ((st = first_of(s, cmd, id, ALL, &r))) return st;
+      if ((st = first_channel_of(s, cmd_name(cmd), id, ALL, &r))) return st;
       *value = module_param(*r.mod, Param::RpmLow) + static_cast<double>(s.meas->arms) * module_param(*r.mod, Param::RpmInterval);
       return kOk;
     case Cmd::getScale: {
       // Volts per count of the raw data: of the input's data size, or of
       // the source's 24-bit converter.
-      if ((st = first_of(s, cmd, id, IN | SRC, &r))) return st;
-      double full = range_volts(param_value(*r.mod, Param::Range, r.type, r.index));
+      if ((st = first_channel_of(s, cmd_name(cmd), id, IN | SRC, &r))) return st;
+      double full = range_volts(r.param(Param::Range));
       if (r.type == ChanType::Source) {
         *value = full / 8388607.0;
         return kOk;
       }
-      double size = param_value(*r.mod, Param::DataSize, r.type, r.index);
-      double amp = param_value(*r.mod, Param::AmpScale, r.type, r.index);
+      double size = r.param(Param::DataSize);
+      double amp = r.param(Param::AmpScale);
       if (size == qda7720::DATA_SIZE_16) *value = amp * full / 32767.0;
       else if (size == qda7720::DATA_SIZE_FLOAT32) *value = amp;
       else *value = amp * full / 2147483647.0;
       return kOk;
     }
     case Cmd::getTachClockFreq:
-      if ((st = first_of(s, cmd, id, TACH, &r))) return st;
-      *value = kTachClock;
+      if ((st = first_channel_of(s, cmd_name(cmd), id, TACH, &r))) return st;
+      *value = tach_clock();
       return kOk;
     case Cmd::getTachDelay:
-      if ((st = first_of(s, cmd, id, TACH, &r))) return st;
+      if ((st = first_channel_of(s, cmd_name(cmd), id, TACH, &r))) return st;
       *value = qda7720::ANALOG_DELAY;
       return kOk;
     case Cmd::getTrigCorr: {
@@ -508,8 +484,8 @@ qda_status_t meas_auto_range(Session &s, int32_t id, double seconds) {
     double want = 20.0 * std::log10(std::max(peak, 1e-12)) + 1.0;
     double range = d.min + std::ceil(std::max(0.0, want - d.min) / d.step - 1e-9) * d.step;
     range = std::min(d.max, range);
-    double old = param_value(*r.mod, Param::Range, r.type, r.index);
-    double mode = param_value(*r.mod, Param::AutoRangeMode, r.type, r.index);
+    double old = r.param(Param::Range);
+    double mode = r.param(Param::AutoRangeMode);
     if (mode == qda7720::AUTO_RANGE_MODE_UP) range = std::max(range, old);
     if (mode == qda7720::AUTO_RANGE_MODE_DOWN) range = std::min(range, old);
     store_param(*r.mod, Param::Range, r.type, r.index, range);

@@ -9,6 +9,7 @@
 
 #include "session.h"
 #include "signals.h"
+#include "spectra.h"
 
 namespace sim {
 
@@ -29,11 +30,7 @@ struct InputReading {
   bool spectrum_made = false;
   bool average_complete = false;  // the spectrum offered is a finished average
   double peak = 0;                // of the kept time data
-  // Module averaging of the spectra, block after block.
-  std::vector<double> average;    // running sum, sum of squares, maximum or mean
-  int64_t averaged = 0;           // blocks in the current average
-  bool finished = false;          // the current average reached AvgNumber
-  double avg_mode = 0, avg_number = 0;  // the settings the average was begun with
+  SpectrumAverage average;        // module averaging of its spectra
 };
 
 struct Measurement {
@@ -77,7 +74,6 @@ qda_status_t meas_action(Session &s, Cmd cmd, int32_t id, int32_t value);
 qda_status_t meas_get_int(Session &s, Cmd cmd, int32_t id, int32_t *value);
 qda_status_t meas_get_real(Session &s, Cmd cmd, int32_t id, double *value);
 qda_status_t meas_auto_range(Session &s, int32_t id, double seconds);
-qda_status_t meas_current_value(Session &s, int32_t id, int32_t selector, double *value);
 
 // Measurement internals shared by the data families.
 enum class Avail { Yes, Later, Never };
@@ -87,8 +83,6 @@ Avail acquire(Session &s, int64_t b);
 bool measuring(const Session &s);
 // Index in s.meas->inputs of the measured input, or -1.
 int measured_index(const Session &s, const ChanRef &r);
-double tach_clock();
-double tach_rpm(const Module &m, int tach);
 
 }  // namespace sim
 

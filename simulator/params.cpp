@@ -65,6 +65,8 @@ void init_params(Module &m) {
   }
 }
 
+double ChanRef::param(Param p) const { return param_value(*mod, p, type, index); }
+
 double module_param(const Module &m, Param p) { return m.params->mod[static_cast<size_t>(p)]; }
 
 double param_value(const Module &m, Param p, ChanType t, int index) {
@@ -358,14 +360,8 @@ qda_status_t serve_setUserWindow(Cmd cmd, qda_session_t session, qda_int32_t id,
   if (!(scale >= qda7720::WINDOW_SCALE_MIN && scale <= qda7720::WINDOW_SCALE_MAX))
     return fail(kErrOutOfRange, "setUserWindow: scale %g is outside %g..%g", scale,
                 qda7720::WINDOW_SCALE_MIN, qda7720::WINDOW_SCALE_MAX);
-  std::vector<ChanRef> refs;
-  qda_status_t st = resolve_ids(*s, id, &refs);
-  if (st) return st;
   std::vector<ChanRef> inputs;
-  for (const ChanRef &r : refs)
-    if (r.type == ChanType::Input) inputs.push_back(r);
-  if (inputs.empty())
-    return fail(kErrWrongChannelType, "%s: user windows apply to input channels", cmd_name(cmd));
+  if (qda_status_t st = channels_of(*s, cmd_name(cmd), id, IN, &inputs)) return st;
   // One value per sample of the block: the window is read for the module's
   // blocksize, at most QDA_WINDOW_READ_MAX values.
   size_t n = static_cast<size_t>(module_param(*inputs[0].mod, Param::Blocksize));
@@ -375,7 +371,7 @@ qda_status_t serve_setUserWindow(Cmd cmd, qda_session_t session, qda_int32_t id,
     if (!std::isfinite(window[i]))
       return fail(kErrOutOfRange, "setUserWindow: value %zu is not a finite number", i + 1);
   for (const ChanRef &r : inputs) {
-    InputState &in = r.mod->inputs[static_cast<size_t>(r.index)];
+    InputState &in = r.input();
     in.user_window.assign(window, window + n);
     in.user_window_scale = scale;
   }

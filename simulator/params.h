@@ -21,7 +21,6 @@ constexpr int kParamCount = static_cast<int>(Param::count_);
 enum class Kind { INT, ENUM, REAL };
 enum class Scope { CHAN, MOD };
 enum class Rule { NONE, STEP, SPAN, RANGE, BLOCKSIZE, POW2 };
-enum : unsigned { IN = 1, SRC = 2, TACH = 4, ALL = 7, IN_SRC = 3, IN_TACH = 5 };
 
 struct ParamDesc {
   const char *name;
@@ -40,7 +39,6 @@ struct ParamValues {
   std::vector<std::vector<double>> chan[kChanTypes];  // [type][channel][param]
 };
 
-inline unsigned type_bit(ChanType t) { return 1u << static_cast<int>(t); }
 bool applies_to(Param p, ChanType t);
 
 // Stored value of p for the channel (MOD-scope parameters: the module's).

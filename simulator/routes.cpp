@@ -11,6 +11,7 @@
 #include "constants.h"
 #include "measure.h"
 #include "params.h"
+#include "readouts.h"
 #include "status.h"
 
 namespace sim {

@@ -119,6 +119,41 @@ qda_status_t resolve_ids(const Session &s, int32_t id, std::vector<ChanRef> *out
   return kOk;
 }
 
+qda_status_t channels_of(const Session &s, const char *command_name, int32_t id, unsigned types,
+                         std::vector<ChanRef> *out) {
+  std::vector<ChanRef> refs;
+  qda_status_t st = resolve_ids(s, id, &refs);
+  if (st) return st;
+  out->clear();
+  for (const ChanRef &r : refs)
+    if (types & type_bit(r.type)) out->push_back(r);
+  if (!out->empty()) return kOk;
+  const char *kind = types == SRC ? "source" : types == TACH ? "tach" : types == IN ? "input" : "suitable";
+  return fail(kErrWrongChannelType, "%s: id %d names no %s channel", command_name, id, kind);
+}
+
+qda_status_t first_channel_of(const Session &s, const char *command_name, int32_t id, unsigned types,
+                              ChanRef *out) {
+  std::vector<ChanRef> refs;
+  qda_status_t st = channels_of(s, command_name, id, types, &refs);
+  if (st == kOk) *out = refs[0];
+  return st;
+}
+
+qda_status_t module_of(const Session &s, const char *command_name, int32_t id, Module **out, ChanRef *first) {
+  if (id == 0) {
+    *out = s.modules[0];
+    return kOk;
+  }
+  std::vector<ChanRef> refs;
+  qda_status_t st = resolve_ids(s, id, &refs);
+  if (st) return st;
+  if (refs.empty()) return fail(kErrNoChannels, "%s: group %d is empty", command_name, id);
+  *out = refs[0].mod;
+  if (first) *first = refs[0];
+  return kOk;
+}
+
 std::vector<ChanRef> all_channels(const Session &s) {
   std::vector<ChanRef> out;
   for (ChanType t : {ChanType::Input, ChanType::Source, ChanType::Tach}) {

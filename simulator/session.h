@@ -17,13 +17,25 @@
 
 namespace sim {
 
-struct Measurement;  // measure.h
+struct Measurement;     // measure.h
+enum class Param : int;  // params.h
 
+// Sets of channel types, as masks of type_bit: the types a parameter
+// applies to (params.def) or a command accepts.
+enum : unsigned { IN = 1, SRC = 2, TACH = 4, ALL = 7, IN_SRC = 3, IN_TACH = 5 };
+inline unsigned type_bit(ChanType t) { return 1u << static_cast<int>(t); }
+
+// A channel of a session: its module, type, index and id.
 struct ChanRef {
   Module *mod = nullptr;
   ChanType type = ChanType::Input;
   int index = 0;  // from 0 within the module and type
   int32_t id = 0;
+  // The channel's stored value of p (a module-wide parameter: its module's).
+  double param(Param p) const;  // params.cpp
+  // Run-time state of an input channel, of a source channel.
+  InputState &input() const { return mod->inputs[static_cast<size_t>(index)]; }
+  SourceState &source() const { return mod->sources[static_cast<size_t>(index)]; }
 };
 
 struct ErrorEntry {
@@ -58,6 +70,17 @@ bool channel_ref(const Session &s, int32_t id, ChanRef *out);
 // The channels of a channel id or a group id. An id that names neither fails
 // with kErrUnknownId.
 qda_status_t resolve_ids(const Session &s, int32_t id, std::vector<ChanRef> *out);
+// The channels of id whose type is in `types` (IN, SRC, TACH or a union),
+// at least one: an id naming none of them fails with
+// kErrWrongChannelType ("<command>: id <id> names no source channel").
+qda_status_t channels_of(const Session &s, const char *command_name, int32_t id, unsigned types,
+                         std::vector<ChanRef> *out);
+// The first of them.
+qda_status_t first_channel_of(const Session &s, const char *command_name, int32_t id, unsigned types,
+                              ChanRef *out);
+// The module a channel or group id names; 0 names the session's first.
+qda_status_t module_of(const Session &s, const char *command_name, int32_t id, Module **out,
+                       ChanRef *first = nullptr);
 // All channels of the session, in id order: inputs, sources, tachs.
 std::vector<ChanRef> all_channels(const Session &s);
 int channel_total(const Session &s, ChanType t);

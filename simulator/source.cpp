@@ -12,17 +12,6 @@ namespace sim {
 
 namespace {
 
-qda_status_t sources_of(Session &s, const char *command_name, int32_t id, std::vector<ChanRef> *out) {
-  std::vector<ChanRef> refs;
-  qda_status_t st = resolve_ids(s, id, &refs);
-  if (st) return st;
-  out->clear();
-  for (const ChanRef &r : refs)
-    if (r.type == ChanType::Source) out->push_back(r);
-  if (out->empty()) return fail(kErrWrongChannelType, "%s: id %d names no source channel", command_name, id);
-  return kOk;
-}
-
 qda_status_t source_channel(Session &s, const char *command_name, int32_t id, ChanRef *out) {
   if (!channel_ref(s, id, out)) return fail(kErrUnknownId, "%s: no channel with id %d", command_name, id);
   if (out->type != ChanType::Source)
@@ -62,7 +51,7 @@ qda_status_t serve_srcRxfr(Cmd, qda_session_t session, qda_int32_t id, qda_int32
   if (mode < int_of(qda7720::SRC_DATA_MODE_A) || mode > int_of(qda7720::SRC_DATA_MODE_READNCLRSTATUS))
     return fail(kErrBadSetting, "srcRxfr: mode %d is outside 1..15", mode);
   std::vector<ChanRef> srcs;
-  qda_status_t st = sources_of(*s, "srcRxfr", id, &srcs);
+  qda_status_t st = channels_of(*s, "srcRxfr", id, SRC, &srcs);
   if (st) return st;
   size_t n = static_cast<size_t>(numWords);
   const bool append = mode == int_of(qda7720::SRC_DATA_MODE_A) || mode == int_of(qda7720::SRC_DATA_MODE_B) ||
@@ -70,15 +59,15 @@ qda_status_t serve_srcRxfr(Cmd, qda_session_t session, qda_int32_t id, qda_int32
   // Words appended to a group go to every source or to none.
   if (append) {
     for (const ChanRef &r : srcs) {
-      size_t room = static_cast<size_t>(param_value(*r.mod, Param::SrcBufferSize, r.type, r.index));
-      size_t have = r.mod->sources[static_cast<size_t>(r.index)].buffer.size();
+      size_t room = static_cast<size_t>(r.param(Param::SrcBufferSize));
+      size_t have = r.source().buffer.size();
       if (have + n > room)
         return fail(kErrOutOfRange, "srcRxfr: %zu words do not fit the %zu-word buffer of channel %d (%zu loaded)",
                     n, room, r.id, have);
     }
   }
   for (const ChanRef &r : srcs) {
-    SourceState &ss = r.mod->sources[static_cast<size_t>(r.index)];
+    SourceState &ss = r.source();
     const SourceBoard &b = r.mod->boards[static_cast<size_t>(r.index)];
     switch (mode) {
       case int_of(qda7720::SRC_DATA_MODE_A): case int_of(qda7720::SRC_DATA_MODE_B): case int_of(qda7720::SRC_DATA_MODE_AB):
@@ -122,18 +111,18 @@ qda_status_t serve_writeSrcBufferData(Cmd, qda_session_t session, qda_int32_t id
   if (mode != int_of(qda7720::SRC_DATA_MODE_A) && mode != int_of(qda7720::SRC_DATA_MODE_B) && mode != int_of(qda7720::SRC_DATA_MODE_AB))
     return fail(kErrBadSetting, "writeSrcBufferData: mode %d is not SRC_DATA_MODE_A, _B or _AB", mode);
   std::vector<ChanRef> srcs;
-  qda_status_t st = sources_of(*s, "writeSrcBufferData", id, &srcs);
+  qda_status_t st = channels_of(*s, "writeSrcBufferData", id, SRC, &srcs);
   if (st) return st;
   size_t n = static_cast<size_t>(numWords);
   for (const ChanRef &r : srcs) {
-    size_t room = static_cast<size_t>(param_value(*r.mod, Param::SrcBufferSize, r.type, r.index));
-    size_t have = mode == int_of(qda7720::SRC_DATA_MODE_B) ? r.mod->sources[static_cast<size_t>(r.index)].buffer.size() : 0;
+    size_t room = static_cast<size_t>(r.param(Param::SrcBufferSize));
+    size_t have = mode == int_of(qda7720::SRC_DATA_MODE_B) ? r.source().buffer.size() : 0;
     if (have + n > room)
       return fail(kErrOutOfRange, "writeSrcBufferData: %zu words do not fit the %zu-word buffer of channel %d",
                   have + n, room, r.id);
   }
   for (const ChanRef &r : srcs) {
-    std::vector<int32_t> &buf = r.mod->sources[static_cast<size_t>(r.index)].buffer;
+    std::vector<int32_t> &buf = r.source().buffer;
     if (mode != int_of(qda7720::SRC_DATA_MODE_B)) buf.clear();
     buf.insert(buf.end(), words, words + n);
   }
@@ -165,20 +154,20 @@ qda_status_t serve_getSrcArbStates(Cmd, qda_session_t session, qda_int32_t id, q
   if (!state1 || !state2 || !state3 || !state4)
     return fail(kErrNullPointer, "getSrcArbStates: an output address is NULL");
   std::vector<ChanRef> srcs;
-  qda_status_t st = sources_of(*s, "getSrcArbStates", id, &srcs);
+  qda_status_t st = channels_of(*s, "getSrcArbStates", id, SRC, &srcs);
   if (st) return st;
   const ChanRef &r = srcs[0];
-  const std::vector<int32_t> &buf = r.mod->sources[static_cast<size_t>(r.index)].buffer;
-  int32_t size = static_cast<int32_t>(param_value(*r.mod, Param::SrcBufferSize, r.type, r.index));
+  const std::vector<int32_t> &buf = r.source().buffer;
+  int32_t size = static_cast<int32_t>(r.param(Param::SrcBufferSize));
   int32_t bits = int_of(qda7720::SRCBUF_RDY);
   if (!buf.empty()) bits |= int_of(qda7720::SRCBUF_AVAIL);
   if (static_cast<int32_t>(buf.size()) >= size) bits |= int_of(qda7720::SRCBUF_FULL);
-  if (param_value(*r.mod, Param::Active, r.type, r.index) == qda7720::CHANNEL_ON && source_is_arb(*r.mod, r.index) && !buf.empty())
+  if (r.param(Param::Active) == qda7720::CHANNEL_ON && source_is_arb(*r.mod, r.index) && !buf.empty())
     bits |= int_of(qda7720::SRCBUF_OUT);
   *state1 = bits;                                     // SRCBUF_* flags
   *state2 = static_cast<int32_t>(buf.size());         // words loaded
   *state3 = size;                                     // buffer size
-  *state4 = static_cast<int32_t>(param_value(*r.mod, Param::SrcBufferMode, r.type, r.index));
+  *state4 = static_cast<int32_t>(r.param(Param::SrcBufferMode));
   return kOk;
 }
 

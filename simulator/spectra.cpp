@@ -1,0 +1,131 @@
+// Spectra as the module computes them: the window, the transform, and the
+// module averaging of the spectra block after block.
+#include "spectra.h"
+
+#include <algorithm>
+#include <cmath>
+#include <complex>
+
+#include "constants.h"
+#include "params.h"
+
+namespace sim {
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+
+void fft(std::vector<std::complex<double>> &a) {
+  size_t n = a.size();
+  for (size_t i = 1, j = 0; i < n; ++i) {
+    size_t bit = n >> 1;
+    for (; j & bit; bit >>= 1) j ^= bit;
+    j ^= bit;
+    if (i < j) std::swap(a[i], a[j]);
+  }
+  for (size_t len = 2; len <= n; len <<= 1) {
+    double ang = -2.0 * kPi / static_cast<double>(len);
+    std::complex<double> wl(std::cos(ang), std::sin(ang));
+    for (size_t i = 0; i < n; i += len) {
+      std::complex<double> w(1.0);
+      for (size_t j = 0; j < len / 2; ++j) {
+        std::complex<double> u = a[i + j], v = a[i + j + len / 2] * w;
+        a[i + j] = u + v;
+        a[i + j + len / 2] = u - v;
+        w *= wl;
+      }
+    }
+  }
+}
+
+double window_value(const InputState &in, double kind, size_t i, size_t n) {
+  double x = 2.0 * kPi * static_cast<double>(i) / static_cast<double>(n);
+  if (kind == qda7720::WINDOW_HANNING) return 0.5 - 0.5 * std::cos(x);
+  if (kind == qda7720::WINDOW_FLATTOP)
+    return 0.21557895 - 0.41663158 * std::cos(x) + 0.277263158 * std::cos(2 * x) -
+           0.083578947 * std::cos(3 * x) + 0.006947368 * std::cos(4 * x);
+  if ((kind == qda7720::WINDOW_USER1 || kind == qda7720::WINDOW_USER2) && in.user_window.size() == n)
+    return in.user_window[i] * in.user_window_scale;
+  return 1.0;
+}
+
+// Linear magnitude spectrum (peak volts of each line) of a block: N/2 lines
+// spaced fs/N, corrected for the window's gain.
+}  // namespace
+
+std::vector<double> spectrum(const InputState &in, double window, const std::vector<double> &x) {
+  size_t n = x.size();
+  std::vector<std::complex<double>> a(n);
+  double sum = 0;
+  for (size_t i = 0; i < n; ++i) {
+    double w = window_value(in, window, i, n);
+    sum += w;
+    a[i] = x[i] * w;
+  }
+  fft(a);
+  if (sum == 0) sum = 1;
+  std::vector<double> out(n / 2);
+  for (size_t i = 0; i < n / 2; ++i) out[i] = std::abs(a[i]) * (i == 0 ? 1.0 : 2.0) / sum;
+  return out;
+}
+
+bool power_of_two(int64_t n) { return n > 0 && (n & (n - 1)) == 0; }
+
+bool spectrum_blocksize(int64_t n) {
+  return power_of_two(n) && n >= qda7720::FFT_BLOCKSIZE_MIN && n <= qda7720::FFT_BLOCKSIZE_MAX;
+}
+
+
+// Folds the spectrum of a new block into the input's module average and
+// sets what the input offers as frequency data.
+//   AVG_NONE  the block's own spectrum.
+//   AVG_LIN   mean of the line magnitudes over AvgNumber blocks.
+//   AVG_RMS   root of the mean square of the line magnitudes over AvgNumber blocks.
+//   AVG_PEAK  each line's largest magnitude over AvgNumber blocks.
+//   AVG_EXPO  exponential mean: each block moves it by 1/AvgWeight of the
+//             difference (by 1/k for the k-th block while k < AvgWeight).
+// A finished average (AvgNumber blocks in) is offered until the next block
+// begins a new one. The offered spectrum follows the average every
+// AvgUpdate blocks, and always when an average finishes.
+void fold_average(const Module &m, int input, SpectrumAverage &avg, const std::vector<double> &lines,
+                  std::vector<double> *offered, bool *complete) {
+  const ChanType type = ChanType::Input;
+  double mode = param_value(m, Param::AvgMode, type, input);
+  double number = param_value(m, Param::AvgNumber, type, input);
+  int64_t update = std::max<int64_t>(1, static_cast<int64_t>(param_value(m, Param::AvgUpdate, type, input)));
+  double weight = param_value(m, Param::AvgWeight, type, input);
+  if (mode == qda7720::AVG_NONE) {
+    *offered = lines;
+    *complete = false;
+    avg.blocks = 0;
+    return;
+  }
+  if (avg.finished || avg.mode != mode || avg.number != number || avg.sum.size() != lines.size()) {
+    avg.sum.assign(lines.size(), 0.0);
+    avg.blocks = 0;
+    avg.finished = false;
+    avg.mode = mode;
+    avg.number = number;
+  }
+  ++avg.blocks;
+  const double count = static_cast<double>(avg.blocks);
+  std::vector<double> &acc = avg.sum;
+  for (size_t i = 0; i < lines.size(); ++i) {
+    double x = lines[i];
+    if (mode == qda7720::AVG_LIN) acc[i] += x;
+    else if (mode == qda7720::AVG_RMS) acc[i] += x * x;
+    else if (mode == qda7720::AVG_PEAK) acc[i] = std::max(acc[i], x);
+    else acc[i] += (x - acc[i]) / std::min(count, weight);  // AVG_EXPO
+  }
+  avg.finished = mode != qda7720::AVG_EXPO && count >= number;
+  if (avg.blocks % update != 0 && !avg.finished && !offered->empty()) return;
+  offered->resize(acc.size());
+  for (size_t i = 0; i < acc.size(); ++i) {
+    if (mode == qda7720::AVG_LIN) (*offered)[i] = acc[i] / count;
+    else if (mode == qda7720::AVG_RMS) (*offered)[i] = std::sqrt(acc[i] / count);
+    else (*offered)[i] = acc[i];
+  }
+  *complete = avg.finished;
+}
+
+}  // namespace sim
