@@ -7,6 +7,7 @@
 #include <string>
 #include <new>
 
+#include "config.h"
 #include "session.h"
 #include "status.h"
 
@@ -54,7 +55,7 @@ CallScope::CallScope(Cmd cmd, uint32_t session, int32_t channel)
   // The rack is read afresh whenever a module is opened or looked for while
   // no session is open: configuration, state file and fault counters.
   if (is_open_command(cmd) && open_session_count() == 0) {
-    qda_status_t st = rack().load();
+    qda_status_t st = load_rack(rack());
     if (st != kOk) {
       intercepted_ = true;
       status_ = st;

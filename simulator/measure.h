@@ -81,6 +81,8 @@ enum class Avail { Yes, Later, Never };
 // when the trigger and arm settings allow.
 Avail acquire(Session &s, int64_t b);
 bool measuring(const Session &s);
+// The measurement state getMeasState reports (MEAS_STATE_*).
+int meas_state(Session &s);
 // Index in s.meas->inputs of the measured input, or -1.
 int measured_index(const Session &s, const ChanRef &r);
 

@@ -88,9 +88,6 @@ struct Module {
 
 class Rack {
  public:
-  // Reads the configuration named by QDA7720_SIM_CONFIG (if any) and the
-  // state file. Returns kOk or kErrConfig (text in config_error_text()).
-  qda_status_t load();
   bool loaded() const { return loaded_; }
   void unload();
 
@@ -98,8 +95,6 @@ class Rack {
   std::vector<int> addresses() const;  // ascending
   std::vector<FaultRule> &faults() { return faults_; }
 
-  // Saves the programmed ROMs to the state file, when one is named.
-  qda_status_t save_state();
   const std::string &state_path() const { return state_path_; }
 
  private:
@@ -107,13 +102,14 @@ class Rack {
   std::map<int, std::unique_ptr<Module>> modules_;
   std::vector<FaultRule> faults_;
   std::string state_path_;
+  // Configuration reading (config.cpp) fills the rack.
   friend struct ConfigParser;
+  friend qda_status_t load_rack(Rack &rack_model);
+  friend qda_status_t save_rack_state(const Rack &rack_model);
 };
 
 Rack &rack();
 
-// What the configuration parser found wrong, for error_message.
-const std::string &config_error_text();
 
 // Defaults of a source board k (from 1) of the module at la.
 SourceBoard default_board(int la, int k);

@@ -1,5 +1,6 @@
 // Sessions, channel ids, groups, and the session families: init, close,
 // error_message and the group commands.
+#include "config.h"
 #include "session.h"
 
 #include <algorithm>
@@ -216,7 +217,7 @@ qda_status_t serve_init(Cmd, const char *resource, qda_int32_t idQuery, qda_int3
   if (!parse_resource(resource, &las))
     return fail(kErrBadResourceName, "cannot parse resource name \"%.160s\"", resource);
   if (!rack().loaded()) {
-    qda_status_t st = rack().load();
+    qda_status_t st = load_rack(rack());
     if (st != kOk) return st;
   }
   if (g_sessions.size() >= kMaxSessions)

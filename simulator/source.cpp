@@ -2,7 +2,9 @@
 // flash ROM programming.
 #include <algorithm>
 
+#include "config.h"
 #include "constants.h"
+#include "source.h"
 #include "firmware.h"
 #include "measure.h"
 #include "params.h"
@@ -189,7 +191,7 @@ qda_status_t serve_srcProgRomImage(Cmd, qda_session_t session, qda_int32_t chann
   const SourceBoard before = b;
   b.rom_id = id;
   b.rom_date = date;
-  if ((st = rack().save_state())) b = before;
+  if ((st = save_rack_state(rack()))) b = before;
   return st;
 }
 

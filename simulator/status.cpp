@@ -1,4 +1,5 @@
 // Status texts and the per-call failure detail.
+#include "config.h"
 #include "status.h"
 
 #include <cstdarg>

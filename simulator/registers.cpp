@@ -1,0 +1,231 @@
+// Registers, the I2C identification EEPROM, data-type enables, interrupts
+// and the signal-conditioning DSP.
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "constants.h"
+#include "measure.h"
+#include "module.h"
+#include "params.h"
+#include "source.h"
+#include "status.h"
+
+namespace sim {
+
+namespace {
+
+bool writable(int32_t reg) {
+  return reg == int_of(qda7720::CONTROL_REG) || reg == int_of(qda7720::OFFSET_REG) || reg == int_of(qda7720::PAGE_MAP_REG) ||
+         reg == int_of(qda7720::IRQ_CONFIG_REG) || reg == int_of(qda7720::PORT_CTL_REG) || reg == int_of(qda7720::MEAS_WATCHDOG_REG) ||
+         reg >= 40;  // 40..REGISTER_MAX: scratch registers
+}
+
+qda_status_t check_reg(const char *command_name, int32_t reg, int width) {
+  // Written so that no offset, however large, overflows the comparison.
+  if (reg < int_of(qda7720::REGISTER_MIN) || reg > int_of(qda7720::REGISTER_MAX) - (width - 2) || reg % 2)
+    return fail(kErrBadRegister, "%s: offset %d is not an even offset within 0..%d", command_name, reg,
+                int_of(qda7720::REGISTER_MAX) - width + 2);
+  return kOk;
+}
+
+uint16_t read_reg(Session &s, Module &m, int32_t reg) {
+  if (reg == int_of(qda7720::MEAS_STATE_REG)) return static_cast<uint16_t>(meas_state(s));
+  if (reg == int_of(qda7720::SRC_STATUS_REG)) {
+    uint32_t bits = 0;
+    for (int i = 0; i < m.cfg.sources && i < 3; ++i) bits |= source_status_bits(m, i) << (4 * i);
+    return static_cast<uint16_t>(bits);
+  }
+  return m.registers[static_cast<size_t>(reg / 2)];
+}
+
+qda_status_t write_reg(Module &m, const char *command_name, int32_t reg, uint16_t v) {
+  if (!writable(reg)) return fail(kErrReadOnlyRegister, "%s: register at offset %d is read-only", command_name, reg);
+  if (reg == int_of(qda7720::CONTROL_REG)) {
+    // Control shares the offset of Status: a write controls, a read shows
+    // the status. The reset bit is a hardware reset of the module.
+    if (v & int_of(qda7720::CONTROL_RESET_ON)) {
+      std::vector<SourceBoard> keep = m.boards;
+      reset_module(m);
+      m.boards = keep;
+    }
+    return kOk;
+  }
+  m.registers[static_cast<size_t>(reg / 2)] = v;
+  return kOk;
+}
+
+}  // namespace
+
+qda_status_t serve_writeRegister16(Cmd cmd, qda_session_t session, qda_int32_t id, qda_int32_t reg, qda_int32_t value) {
+  Session *s = nullptr;
+  if (qda_status_t status = get_session(session, &s)) return status;
+  Module *m = nullptr;
+  qda_status_t st = module_of(*s, cmd_name(cmd), id, &m);
+  if (st || (st = check_reg(cmd_name(cmd), reg, 2))) return st;
+  if (value < -32768 || value > 65535)
+    return fail(kErrOutOfRange, "writeRegister16: value %d does not fit 16 bits", value);
+  return write_reg(*m, cmd_name(cmd), reg, static_cast<uint16_t>(value));
+}
+
+qda_status_t serve_readRegister16(Cmd cmd, qda_session_t session, qda_int32_t id, qda_int32_t reg, qda_int16_t *value) {
+  Session *s = nullptr;
+  if (qda_status_t status = get_session(session, &s)) return status;
+  if (!value) return fail(kErrNullPointer, "readRegister16: value address is NULL");
+  Module *m = nullptr;
+  qda_status_t st = module_of(*s, cmd_name(cmd), id, &m);
+  if (st || (st = check_reg(cmd_name(cmd), reg, 2))) return st;
+  *value = static_cast<int16_t>(read_reg(*s, *m, reg));
+  return kOk;
+}
+
+namespace {
+
+qda_status_t enable_type(const char *command_name, int32_t type) {
+  if (type < int_of(qda7720::ENABLE_TYPE_TIME) || type > int_of(qda7720::ENABLE_TYPE_USER2))
+    return fail(kErrBadSelector, "%s: enable type %d is outside 0..6", command_name, type);
+  return kOk;
+}
+
+
+}  // namespace
+
+qda_status_t serve_writeRegister32(Cmd cmd, qda_session_t session, qda_int32_t id, qda_int32_t reg, qda_int32_t value) {
+  Session *s = nullptr;
+  if (qda_status_t status = get_session(session, &s)) return status;
+  const char *command_name = cmd_name(cmd);
+  qda_status_t st;
+  switch (cmd) {
+    case Cmd::setEnable: {  // reg: ENABLE_TYPE_*, value: ENABLE_ON/OFF
+      std::vector<ChanRef> ins;
+      if ((st = enable_type(command_name, reg)) || (st = channels_of(*s, command_name, id, IN, &ins))) return st;
+      if (value != int_of(qda7720::ENABLE_ON) && value != int_of(qda7720::ENABLE_OFF))
+        return fail(kErrBadSetting, "setEnable: %d is neither ENABLE_ON nor ENABLE_OFF", value);
+      if (reg > int_of(qda7720::ENABLE_TYPE_FREQ) && value == int_of(qda7720::ENABLE_ON))
+        return fail(kErrNotSupported, "setEnable: data type %d is not produced by the simulated module", reg);
+      for (const ChanRef &r : ins) {
+        int32_t &bits = r.input().enables;
+        bits = value ? (bits | (1 << reg)) : (bits & ~(1 << reg));
+      }
+      return kOk;
+    }
+    case Cmd::setInterrupt: {  // reg: priority (0 disables), value: mask
+      std::vector<ChanRef> refs;
+      if ((st = resolve_ids(*s, id, &refs))) return st;
+      if (reg < int_of(qda7720::IRQ_PRIORITY_NONE) || reg > int_of(qda7720::IRQ_PRIORITY_MAX))
+        return fail(kErrOutOfRange, "setInterrupt: priority %d is outside 0..7", reg);
+      if (value < int_of(qda7720::INT_MASK_MIN) || value > int_of(qda7720::INT_MASK_MAX))
+        return fail(kErrOutOfRange, "setInterrupt: mask %d is outside 0..255", value);
+      for (const ChanRef &r : refs) {
+        store_param(*r.mod, Param::InterruptMask, r.type, r.index, reg == 0 ? 0 : value);
+        if (reg) store_param(*r.mod, Param::InterruptPriority, r.type, r.index, reg);
+      }
+      return kOk;
+    }
+    case Cmd::writeI2C: {  // reg: address, value: byte
+      Module *m = nullptr;
+      if ((st = module_of(*s, command_name, id, &m))) return st;
+      if (reg < int_of(qda7720::I2C_ADDRESS_MIN) || reg > int_of(qda7720::I2C_ADDRESS_MAX))
+        return fail(kErrOutOfRange, "writeI2C: address %d is outside 0..255", reg);
+      if (value < int_of(qda7720::I2C_MIN) || value > int_of(qda7720::I2C_MAX))
+        return fail(kErrOutOfRange, "writeI2C: value %d is outside 0..255", value);
+      if (reg < 64) return fail(kErrReadOnlyRegister, "writeI2C: addresses 0..63 hold the identification");
+      m->i2c[static_cast<size_t>(reg)] = static_cast<uint8_t>(value);
+      return kOk;
+    }
+    default: {  // writeRegister32: the word at reg (high half) and reg + 2
+      Module *m = nullptr;
+      if ((st = module_of(*s, command_name, id, &m)) || (st = check_reg(command_name, reg, 4))) return st;
+      if (!writable(reg) || !writable(reg + 2))
+        return fail(kErrReadOnlyRegister, "%s: register at offset %d is read-only", command_name, reg);
+      uint32_t v = static_cast<uint32_t>(value);
+      if ((st = write_reg(*m, command_name, reg, static_cast<uint16_t>(v >> 16)))) return st;
+      return write_reg(*m, command_name, reg + 2, static_cast<uint16_t>(v & 0xFFFF));
+    }
+  }
+}
+
+qda_status_t serve_readRegister32(Cmd cmd, qda_session_t session, qda_int32_t id, qda_int32_t reg, qda_int32_t *value) {
+  Session *s = nullptr;
+  if (qda_status_t status = get_session(session, &s)) return status;
+  const char *command_name = cmd_name(cmd);
+  if (!value) return fail(kErrNullPointer, "%s: value address is NULL", command_name);
+  qda_status_t st;
+  Module *m = nullptr;
+  ChanRef ref;
+  switch (cmd) {
+    case Cmd::getEnable: {
+      std::vector<ChanRef> ins;
+      if ((st = enable_type(command_name, reg)) || (st = channels_of(*s, command_name, id, IN, &ins))) return st;
+      *value = (ins[0].mod->inputs[static_cast<size_t>(ins[0].index)].enables >> reg) & 1;
+      return kOk;
+    }
+    case Cmd::readI2C:
+      if ((st = module_of(*s, command_name, id, &m))) return st;
+      if (reg < int_of(qda7720::I2C_ADDRESS_MIN) || reg > int_of(qda7720::I2C_ADDRESS_MAX))
+        return fail(kErrOutOfRange, "readI2C: address %d is outside 0..255", reg);
+      *value = m->i2c[static_cast<size_t>(reg)];
+      return kOk;
+    case Cmd::checkSrcArbRdy: {  // reg: buffer 0 (A) or 1 (B); 1 when it takes more words
+      if ((st = module_of(*s, command_name, id, &m, &ref))) return st;
+      if (ref.type != ChanType::Source || id == 0)
+        return fail(kErrWrongChannelType, "checkSrcArbRdy: id %d names no source channel", id);
+      if (reg != 0 && reg != 1) return fail(kErrBadSelector, "checkSrcArbRdy: buffer %d is neither 0 nor 1", reg);
+      size_t room = static_cast<size_t>(param_value(*m, Param::SrcBufferSize, ref.type, ref.index));
+      *value = m->sources[static_cast<size_t>(ref.index)].buffer.size() < room ? 1 : 0;
+      return kOk;
+    }
+    case Cmd::scaDspDownload:  // reg: code set 0..3; value: checksum of what was loaded
+      if ((st = module_of(*s, command_name, id, &m))) return st;
+      if (reg < int_of(qda7720::SCADOWNLOAD_MIN) || reg > int_of(qda7720::SCADOWNLOAD_MAX))
+        return fail(kErrOutOfRange, "scaDspDownload: code set %d is outside 0..3", reg);
+      *value = static_cast<int32_t>(0x5CA0D000u + static_cast<uint32_t>(reg));
+      return kOk;
+    default:
+      if ((st = module_of(*s, command_name, id, &m)) || (st = check_reg(command_name, reg, 4))) return st;
+      *value = static_cast<int32_t>((static_cast<uint32_t>(read_reg(*s, *m, reg)) << 16) |
+                                    read_reg(*s, *m, reg + 2));
+      return kOk;
+  }
+}
+
+qda_status_t serve_scaDspExecQuery(Cmd, qda_session_t session, qda_int32_t id, qda_int32_t command,
+                                 qda_int32_t sendCount, qda_int32_t *sendData, qda_int32_t receiveCount,
+                                 qda_int32_t *receiveData) {
+  Session *s = nullptr;
+  if (qda_status_t status = get_session(session, &s)) return status;
+  if (!sendData || !receiveData) return fail(kErrNullPointer, "scaDspExecQuery: an address is NULL");
+  if (command < int_of(qda7720::EXEC_CMD_MIN) || command > int_of(qda7720::EXEC_CMD_MAX))
+    return fail(kErrBadDspCommand, "scaDspExecQuery: command %d is outside 0..255", command);
+  if (sendCount < int_of(qda7720::EXEC_DATA_SIZE_MIN) || sendCount > int_of(qda7720::EXEC_DATA_SIZE_MAX))
+    return fail(kErrOutOfRange, "scaDspExecQuery: send count %d is outside 0..224", sendCount);
+  if (receiveCount < int_of(qda7720::QUERY_DATA_SIZE_MIN) || receiveCount > int_of(qda7720::QUERY_DATA_SIZE_MAX))
+    return fail(kErrOutOfRange, "scaDspExecQuery: receive count %d is outside 0..224", receiveCount);
+  Module *m = nullptr;
+  ChanRef ref;
+  qda_status_t st = module_of(*s, "scaDspExecQuery", id, &m, &ref);
+  if (st) return st;
+  // One word is read from sendData (when sendCount >= 1); exactly one word
+  // is written to each address: the DSP's status (0) and its answer.
+  int32_t first = sendCount >= 1 ? *sendData : 0;
+  int32_t answer;
+  switch (command) {
+    case 1:  // identify the SCA holding the channel
+      answer = id == 0 || ref.type == ChanType::Input ? int_of(qda7720::SCA_ID_INPUT)
+               : ref.type == ChanType::Source         ? int_of(qda7720::SCA_ID_SOURCE)
+                                                      : int_of(qda7720::SCA_ID_TACH);
+      break;
+    case 2: answer = kFirmwareRevision; break;
+    case 3: answer = first; break;  // echo
+    default:
+      answer = static_cast<int32_t>((static_cast<uint32_t>(command) << 16) ^ static_cast<uint32_t>(first) ^
+                                    static_cast<uint32_t>(sendCount << 8) ^ static_cast<uint32_t>(receiveCount));
+      break;
+  }
+  *sendData = 0;
+  *receiveData = answer;
+  return kOk;
+}
+
+}  // namespace sim
