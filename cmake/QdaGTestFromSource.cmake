@@ -16,16 +16,6 @@ add_subdirectory(${QDA_GTEST_SOURCE_DIR} ${CMAKE_BINARY_DIR}/googletest EXCLUDE_
 foreach(target gtest gtest_main)
   target_compile_options(${target} PRIVATE -w)
 endforeach()
-# A compiler in the win32 thread model has no std::mutex, which GoogleTest's
-# thread-safe parts need; the tests assert from one thread only.
-include(CheckCXXSourceCompiles)
-check_cxx_source_compiles("#include <mutex>
-std::mutex m;
-int main() { m.lock(); m.unlock(); }"
-                          QDA_HAVE_STD_MUTEX)
-if(NOT QDA_HAVE_STD_MUTEX)
-  target_compile_definitions(gtest PUBLIC GTEST_IS_THREADSAFE=0)
-endif()
 if(NOT TARGET GTest::gtest)
   add_library(GTest::gtest ALIAS gtest)
   add_library(GTest::gtest_main ALIAS gtest_main)

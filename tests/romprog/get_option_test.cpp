@@ -149,17 +149,23 @@ protected:
     static void SetUpTestSuite()
     {
         root = scratch_path("vxipnp");
-        const std::string dir = root + "/linux/qda7720/lib";
+        const std::string dir = default_dir();
         std::filesystem::create_directories(dir);
         const std::string image = valid_image_file("default_image", 0x7720b200, 0x20240601);
-        ASSERT_EQ(std::rename(image.c_str(), (dir + "/srcrom.bin").c_str()), 0);
+        ASSERT_EQ(std::rename(image.c_str(), default_file().c_str()), 0);
     }
     void SetUp() override
     {
-        setenv("VXIPNPPATH", root.c_str(), 1);
+        set_vxipnp_root(root);
         fake.reset();
     }
-    void TearDown() override { unsetenv("VXIPNPPATH"); }
+    void TearDown() override { set_vxipnp_root(std::nullopt); }
+    static std::string default_dir()
+    {
+        const std::string sep = path_separator;
+        return root + sep + vxipnp_framework_dir + sep + "qda7720" + sep + "lib";
+    }
+    static std::string default_file() { return default_dir() + path_separator + "srcrom.bin"; }
     static std::string root;
 };
 std::string CommandLine::root;
@@ -172,7 +178,7 @@ TEST_P(CommandLine, SettingsModeAndExitStatus)
     std::string err = c.err;
     const std::string placeholder = "{default}";
     if (const auto at = err.find(placeholder); at != std::string::npos)
-        err.replace(at, placeholder.size(), root + "/linux/qda7720/lib/srcrom.bin");
+        err.replace(at, placeholder.size(), default_file());
     EXPECT_EQ(r.err, err);
     EXPECT_EQ(r.status, c.status);
 

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -125,29 +126,38 @@ class OpenNotRegular : public OpenFile, public testing::WithParamInterface<not_r
 TEST_P(OpenNotRegular, IsRefusedAsNotOpenedWithoutWaiting)
 {
     const std::string path = GetParam().make();
-    alarm(10);
+#if !defined(_WIN32)
+    alarm(10); // a blocking open ends the test instead of hanging it
+#endif
     const int rc = ka7720_open_file(path.c_str(), &fd_, &size_, out_);
+#if !defined(_WIN32)
     alarm(0);
+#endif
     EXPECT_EQ(rc, -1);
     EXPECT_EQ(printed(), "failed opening file " + path);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Paths, OpenNotRegular,
-    testing::Values(not_regular_case{"fifo",
-                                     [] {
-                                         const std::string path = scratch_path("image_fifo");
-                                         unlink(path.c_str());
-                                         mkfifo(path.c_str(), 0600);
-                                         return path;
-                                     }},
-                    not_regular_case{"directory",
-                                     [] {
-                                         const std::string path = scratch_path("image_dir");
-                                         mkdir(path.c_str(), 0700);
-                                         return path;
-                                     }},
-                    not_regular_case{"character_device", [] { return std::string("/dev/zero"); }}),
+    testing::Values(
+#if !defined(_WIN32)
+        not_regular_case{"fifo",
+                         [] {
+                             const std::string path = scratch_path("image_fifo");
+                             unlink(path.c_str());
+                             mkfifo(path.c_str(), 0600);
+                             return path;
+                         }},
+        not_regular_case{"character_device", [] { return std::string("/dev/zero"); }},
+#else
+        not_regular_case{"console_device", [] { return std::string("NUL"); }},
+#endif
+        not_regular_case{"directory",
+                         [] {
+                             const std::string path = scratch_path("image_dir");
+                             std::filesystem::create_directory(path);
+                             return path;
+                         }}),
     [](const testing::TestParamInfo<not_regular_case> &info) { return info.param.name; });
 
 // ---------------------------------------------------------------------------

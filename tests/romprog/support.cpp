@@ -7,11 +7,16 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <set>
 #include <stdexcept>
 #include <unistd.h>
+
+#if defined(_WIN32)
+#include <windows.h>
+#endif
 
 namespace {
 
@@ -167,3 +172,75 @@ std::string valid_image_file(const std::string &name, uint32_t id, uint32_t date
     return write_file(name, image_bytes({static_cast<uint32_t>(fake_image_magic), id, date,
                                          0xcafef00d}));
 }
+
+#if defined(_WIN32)
+
+namespace {
+const char vxipnp_key[] = "SOFTWARE\\VXIPNP_Alliance\\VXIPNP\\CurrentVersion";
+}
+
+const char *const path_separator = "\\";
+const char *const vxipnp_framework_dir = "winnt";
+
+void set_vxipnp_root(const std::optional<std::string> &root, unsigned long view)
+{
+    if (!root) {
+        for (REGSAM v : {KEY_WOW64_32KEY, KEY_WOW64_64KEY}) {
+            HKEY key;
+            if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, vxipnp_key, 0, KEY_SET_VALUE | v, &key) ==
+                ERROR_SUCCESS) {
+                RegDeleteValueA(key, "VXIPNPPATH");
+                RegCloseKey(key);
+            }
+        }
+        return;
+    }
+    HKEY key;
+    if (RegCreateKeyExA(HKEY_LOCAL_MACHINE, vxipnp_key, 0, nullptr, 0,
+                        KEY_SET_VALUE | static_cast<REGSAM>(view), nullptr, &key,
+                        nullptr) != ERROR_SUCCESS)
+        throw std::runtime_error("cannot create the VXIplug&play registry key");
+    const LONG rc = RegSetValueExA(key, "VXIPNPPATH", 0, REG_SZ,
+                                   reinterpret_cast<const BYTE *>(root->c_str()),
+                                   static_cast<DWORD>(root->size() + 1));
+    RegCloseKey(key);
+    if (rc != ERROR_SUCCESS)
+        throw std::runtime_error("cannot write the VXIPNPPATH registry value");
+}
+
+std::optional<std::string> vxipnp_root(unsigned long view)
+{
+    HKEY key;
+    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, vxipnp_key, 0, KEY_READ | static_cast<REGSAM>(view),
+                      &key) != ERROR_SUCCESS)
+        return std::nullopt;
+    char value[1024] = {0};
+    DWORD size = sizeof value - 1;
+    const LONG rc =
+        RegQueryValueExA(key, "VXIPNPPATH", nullptr, nullptr, reinterpret_cast<BYTE *>(value), &size);
+    RegCloseKey(key);
+    if (rc != ERROR_SUCCESS)
+        return std::nullopt;
+    return std::string(value);
+}
+
+#else
+
+const char *const path_separator = "/";
+const char *const vxipnp_framework_dir = "linux";
+
+void set_vxipnp_root(const std::optional<std::string> &root, unsigned long)
+{
+    if (root)
+        setenv("VXIPNPPATH", root->c_str(), 1);
+    else
+        unsetenv("VXIPNPPATH");
+}
+
+std::optional<std::string> vxipnp_root(unsigned long)
+{
+    const char *v = std::getenv("VXIPNPPATH");
+    return v ? std::optional<std::string>(v) : std::nullopt;
+}
+
+#endif

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -43,5 +44,21 @@ std::string image_bytes(const std::vector<uint32_t> &words);
 /* A valid image for the fake driver with this id and date, and one more word
  * of payload. */
 std::string valid_image_file(const std::string &name, uint32_t id, uint32_t date);
+
+/* Sets where this system's romprog finds the VXIplug&play root: the
+ * environment variable VXIPNPPATH, or on Windows the registry value
+ * VXIPNPPATH (HKLM\SOFTWARE\VXIPNP_Alliance\VXIPNP\CurrentVersion) in
+ * `view` (0: the program's own; KEY_WOW64_32KEY or KEY_WOW64_64KEY). No root
+ * removes it (on Windows from both views). */
+void set_vxipnp_root(const std::optional<std::string> &root, unsigned long view = 0);
+
+/* The root as the test process reads it back (nothing when absent), so that
+ * a test can keep and restore the value it found. */
+std::optional<std::string> vxipnp_root(unsigned long view = 0);
+
+/* The path separator and the framework folder under the root on this
+ * system: "/" and "linux", or on Windows "\" and "winnt". */
+extern const char *const path_separator;
+extern const char *const vxipnp_framework_dir;
 
 #endif

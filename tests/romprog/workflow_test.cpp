@@ -12,12 +12,17 @@
 #include <cstdio>
 #include <cstring>
 #include <functional>
-#include <future>
 #include <string>
 #include <unistd.h>
+#include <vector>
+
+#if defined(_WIN32)
+#include <windows.h>
+#else
+#include <future>
 #include <pthread.h>
 #include <thread>
-#include <vector>
+#endif
 
 namespace {
 
@@ -459,6 +464,8 @@ TEST_F(Workflow, LogicalAddressReachesEveryMessage)
     EXPECT_NE(r.out.find("\nChecked all source channels in module 12\n"), std::string::npos);
 }
 
+#if !defined(_WIN32)
+
 // Programming is not interrupted: the signals that would end the process are
 // held off while the driver programs. One that arrived meanwhile ends the run
 // after the channel is reported (result, read-back, report line), with
@@ -579,6 +586,43 @@ TEST_F(Workflow, IgnoredSignalStaysIgnored)
     EXPECT_NE(r.out.find("\nChecked all source channels in module 8\n"), std::string::npos);
 }
 
+#else
+
+// Windows: Ctrl-C reaches a console program as a console control event,
+// handled on a thread of its own. One that arrives while the ROM is
+// programmed ends the run after the channel is reported, with 128 + SIGINT.
+class HeldConsoleEvent : public Workflow {
+protected:
+    void SetUp() override
+    {
+        Workflow::SetUp();
+        if (GetConsoleWindow() == nullptr)
+            GTEST_SKIP() << "no console: the event cannot be sent (run in a terminal)";
+        // Last in the chain: an event that arrives after the hold is
+        // released fails the test instead of ending the test program.
+        SetConsoleCtrlHandler(swallow, TRUE);
+    }
+    void TearDown() override { SetConsoleCtrlHandler(swallow, FALSE); }
+    static BOOL WINAPI swallow(DWORD) { return TRUE; }
+};
+
+TEST_F(HeldConsoleEvent, CtrlCTakesEffectAfterTheChannelIsReported)
+{
+    fake.during_prog = [](qda_int32_t) {
+        ASSERT_TRUE(GenerateConsoleCtrlEvent(CTRL_C_EVENT, 0));
+        Sleep(300); // the handler runs on a thread of its own
+    };
+    const run_result r = run({"-P"}, "y\ny\n");
+    EXPECT_EQ(r.out, image_lines() + prompt(1, boards_[0]) + "\n" +
+                         "\nSource channel 1 rom updated at vxi address 8\n");
+    EXPECT_EQ(r.err, "signal 2 arrived while source channel 1 was programmed, remaining channels "
+                     "not offered\n");
+    EXPECT_EQ(r.status, 128 + 2);
+    EXPECT_EQ(fake.calls_of("srcProgRomImage").size(), 1u);
+}
+
+#endif
+
 // ---------------------------------------------------------------------------
 // The read-back: a board must show the new id and the new date both.
 
@@ -620,6 +664,7 @@ INSTANTIATE_TEST_SUITE_P(
                        "ERROR: source channel 1 rom verify failed, rom id: 7720a101, date: 19990315\n"}),
     [](const testing::TestParamInfo<read_back_case> &info) { return info.param.name; });
 
+#if !defined(_WIN32) // no device that refuses every write
 // ---------------------------------------------------------------------------
 // Standard output that cannot be written: nothing is programmed whose prompt
 // was not shown, and a lost report is no success.
@@ -659,6 +704,7 @@ TEST_F(LostOutput, FailureKeepsItsOwnStatus)
     EXPECT_EQ(r.err, "standard output failed (No space left on device): the report is incomplete\n");
     EXPECT_EQ(r.status, -1);
 }
+#endif
 
 #if defined(__GLIBC__)
 // Output that fails while the operator types the answer: the prompt was
@@ -756,7 +802,14 @@ TEST_P(ProcessExitStatus, NeverReportsAFailureAsSuccess)
 INSTANTIATE_TEST_SUITE_P(Statuses, ProcessExitStatus,
                          testing::Values(exit_case{0, 0}, exit_case{2, 2}, exit_case{-1, -1},
                                          exit_case{-5, -5}, exit_case{fake_invalid_image, fake_invalid_image},
+#if defined(_WIN32)
+                                         // The whole 32-bit code is the exit code.
+                                         exit_case{-256, -256}, exit_case{-1073807360, -1073807360},
+                                         exit_case{512, 512}));
+#else
+                                         // Only the low byte reaches the parent.
                                          exit_case{-256, -1}, exit_case{-1073807360, -1},
                                          exit_case{512, -1}));
+#endif
 
 } // namespace
