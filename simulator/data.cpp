@@ -66,8 +66,9 @@ void make_spectrum(const Measurement &meas, const ChanRef &ref, InputReading &r)
   r.samples.resize(static_cast<size_t>(meas.blocksize));
   block_samples(m, ref.index, meas.blocks[static_cast<size_t>(r.block)].start, meas.blocksize, meas.fs, r.samples.data());
   r.peak = peak_of(r.samples.data(), meas.blocksize);
-  fold_average(m, ref.index, r.average, spectrum(in, param_value(m, Param::Window, ChanType::Input, ref.index), r.samples),
-               &r.spectrum, &r.average_complete);
+  std::vector<double> lines = spectrum(in, param_value(m, Param::Window, ChanType::Input, ref.index), r.samples);
+  apply_weighting(param_value(m, Param::Weighting, ChanType::Input, ref.index), meas.fs, lines);
+  fold_average(m, ref.index, r.average, lines, &r.spectrum, &r.average_complete);
   r.spectrum_made = true;
 }
 
@@ -190,7 +191,7 @@ qda_status_t read_data(Cmd cmd, qda_session_t session, int32_t id, int32_t dataT
     if (freq && !reading.spectrum_made) make_spectrum(meas, cb.ref, reading);
     reading.delivered |= type_bit;
     last_b = std::max(last_b, reading.block);
-    const double full = range_volts(param_value(m, Param::Range, ChanType::Input, cb.ref.index));
+    const double full = input_full_scale(m, cb.ref.index);
     const double amp = param_value(m, Param::AmpScale, ChanType::Input, cb.ref.index);
     const std::vector<double> *kept = freq ? &reading.spectrum : reading.samples.empty() ? nullptr : &reading.samples;
     const int64_t size = kept ? static_cast<int64_t>(kept->size()) : meas.blocksize;
@@ -227,7 +228,7 @@ qda_status_t read_data(Cmd cmd, qda_session_t session, int32_t id, int32_t dataT
   for (size_t c = 0; c < blocks.size(); ++c) {
     const ChanRef &ref = blocks[c].ref;
     InputState &in = ref.input();
-    double full = range_volts(param_value(*ref.mod, Param::Range, ChanType::Input, ref.index));
+    double full = input_full_scale(*ref.mod, ref.index);
     in.overload = peaks[c] >= full;
     in.underrange = peaks[c] < 0.5 * full;
     in.latched = in.latched || in.overload;

@@ -425,7 +425,7 @@ qda_status_t meas_get_real(Session &s, Cmd cmd, int32_t id, double *value) {
       // Volts per count of the raw data: of the input's data size, or of
       // the source's 24-bit converter.
       if ((st = first_channel_of(s, cmd_name(cmd), id, IN | SRC, &r))) return st;
-      double full = range_volts(r.param(Param::Range));
+      double full = r.type == ChanType::Input ? input_full_scale(*r.mod, r.index) : range_volts(r.param(Param::Range));
       if (r.type == ChanType::Source) {
         *value = full / 8388607.0;
         return kOk;
@@ -465,10 +465,12 @@ qda_status_t meas_auto_range(Session &s, int32_t id, double seconds) {
   qda_status_t st = resolve_ids(s, id, &refs);
   if (st) return st;
   bool any = false;
-  const ParamDesc &d = param_desc(Param::Range);
   for (const ChanRef &r : refs) {
     if (r.type != ChanType::Input) continue;
     any = true;
+    // The range of the input's mode (Range, RangeCharge or RangeMike).
+    const Param range_param = input_range_param(*r.mod, r.index);
+    const ParamDesc &d = param_desc(range_param);
     double fs = 2.56 * module_param(*r.mod, Param::Span);
     int64_t n = std::min<int64_t>(std::llround(seconds * fs), 1 << 20);
     double peak = 0;
@@ -484,11 +486,11 @@ qda_status_t meas_auto_range(Session &s, int32_t id, double seconds) {
     double want = 20.0 * std::log10(std::max(peak, 1e-12)) + 1.0;
     double range = d.min + std::ceil(std::max(0.0, want - d.min) / d.step - 1e-9) * d.step;
     range = std::min(d.max, range);
-    double old = r.param(Param::Range);
+    double old = r.param(range_param);
     double mode = r.param(Param::AutoRangeMode);
     if (mode == qda7720::AUTO_RANGE_MODE_UP) range = std::max(range, old);
     if (mode == qda7720::AUTO_RANGE_MODE_DOWN) range = std::min(range, old);
-    store_param(*r.mod, Param::Range, r.type, r.index, range);
+    store_param(*r.mod, range_param, r.type, r.index, range);
   }
   if (!any) return fail(kErrWrongChannelType, "autoRange: id %d names no input channel", id);
   return kOk;

@@ -43,7 +43,7 @@ qda_status_t current_value(Session &s, const ChanRef &r, int32_t selector, doubl
   n = std::min<int64_t>(n, 1 << 20);
   std::vector<double> x(static_cast<size_t>(n));
   block_samples(m, r.index, end - n, n, fs, x.data());
-  double full = range_volts(param_value(m, Param::Range, ChanType::Input, r.index));
+  double full = input_full_scale(m, r.index);
   double peak = 0, sq = 0;
   for (double v : x) {
     peak = std::max(peak, std::fabs(v));

@@ -124,6 +124,17 @@ int64_t floor_mod(int64_t n, int64_t m) { return ((n % m) + m) % m; }
 
 double noise_sample(uint64_t key, int64_t n) { return noise_at(key, n); }
 
+Param input_range_param(const Module &m, int input) {
+  double mode = param_value(m, Param::InputMode, ChanType::Input, input);
+  if (mode == qda7720::INPUT_MODE_CHARGE) return Param::RangeCharge;
+  if (mode == qda7720::INPUT_MODE_MIC || mode == qda7720::INPUT_MODE_MIC_200V) return Param::RangeMike;
+  return Param::Range;
+}
+
+double input_full_scale(const Module &m, int input) {
+  return range_volts(param_value(m, input_range_param(m, input), ChanType::Input, input));
+}
+
 double source_amplitude(const Module &m, int source) {
   return range_volts(param_value(m, Param::Range, ChanType::Source, source)) * param_value(m, Param::AmpScale, ChanType::Source, source);
 }
@@ -275,7 +286,7 @@ std::shared_ptr<const SourceSignal> SourceBank::get(const Module &m, int source,
 
 InputSignal::InputSignal(const Module &m, int input, double fs, SourceBank *bank) {
   const ChanType type = ChanType::Input;
-  full_scale_ = range_volts(param_value(m, Param::Range, type, input));
+  full_scale_ = input_full_scale(m, input);
   noise_rms_ = 20e-6 + 1e-5 * full_scale_;
   noise_key_ = stream_key(0x51A7u, static_cast<uint64_t>(m.cfg.la), static_cast<uint64_t>(input));
   double high = param_value(m, Param::InputHigh, type, input);

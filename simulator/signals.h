@@ -11,9 +11,17 @@
 #include <utility>
 #include <vector>
 
+#include "params.h"
 #include "rack.h"
 
 namespace sim {
+
+// The range parameter that sets an input's full scale: RangeCharge in
+// charge mode, RangeMike in the microphone modes, Range otherwise
+// (InputMode).
+Param input_range_param(const Module &m, int input);
+// An input's full scale, volts peak.
+double input_full_scale(const Module &m, int input);
 
 double source_amplitude(const Module &m, int source);  // peak volts
 // The source output stage holds 10 V peak; above it an active source

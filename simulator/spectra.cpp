@@ -128,4 +128,26 @@ void fold_average(const Module &m, int input, SpectrumAverage &avg, const std::v
   *complete = avg.finished;
 }
 
+namespace {
+
+// Magnitude of the A, B or C weighting curve at f (Hz), before its
+// normalisation to 1 at 1 kHz.
+double weighting_curve(double kind, double f) {
+  const double f2 = f * f, c1 = 20.6 * 20.6, c4 = 12194.0 * 12194.0;
+  if (kind == qda7720::WEIGHTING_A)
+    return c4 * f2 * f2 / ((f2 + c1) * std::sqrt((f2 + 107.7 * 107.7) * (f2 + 737.9 * 737.9)) * (f2 + c4));
+  if (kind == qda7720::WEIGHTING_B) return c4 * f2 * f / ((f2 + c1) * std::sqrt(f2 + 158.5 * 158.5) * (f2 + c4));
+  return c4 * f2 / ((f2 + c1) * (f2 + c4));  // WEIGHTING_C
+}
+
+}  // namespace
+
+void apply_weighting(double kind, double fs, std::vector<double> &lines) {
+  if (kind == qda7720::WEIGHTING_OFF || lines.empty()) return;
+  const double at_1khz = weighting_curve(kind, 1000.0);
+  const double spacing = fs / (2.0 * static_cast<double>(lines.size()));
+  for (size_t i = 0; i < lines.size(); ++i)
+    lines[i] *= weighting_curve(kind, spacing * static_cast<double>(i)) / at_1khz;
+}
+
 }  // namespace sim

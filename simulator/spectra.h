@@ -14,6 +14,11 @@ namespace sim {
 // WINDOW_USER1/2) and corrected for the window's gain.
 std::vector<double> spectrum(const InputState &in, double window, const std::vector<double> &x);
 
+// Weights the lines of a spectrum of a block sampled at fs with the
+// acoustic A, B or C curve (Weighting), 1 at 1 kHz; WEIGHTING_OFF leaves
+// them.
+void apply_weighting(double kind, double fs, std::vector<double> &lines);
+
 // Blocksizes the module makes spectra of: powers of two, 64..8192.
 bool spectrum_blocksize(int64_t n);
 

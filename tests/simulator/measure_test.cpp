@@ -442,3 +442,51 @@ TEST_F(Measure, PendingWarningsAreCappedOldestFirstOut) {
   ASSERT_EQ(0, qda7720_getMeasWarning(s.h, g, w.data(), 64, &n));
   EXPECT_EQ(0, n);
 }
+
+TEST_F(Measure, WeightingShapesTheSpectrumAsTheAcousticCurves) {
+  // A 125 Hz tone (line 20, 6.25 Hz apart) through each curve:
+  // A -16.1 dB, B -4.2 dB, C -0.2 dB at 125 Hz.
+  ASSERT_EQ(0, qda7720_setSineFreq(s.h, 4097, 125.0));
+  ASSERT_EQ(0, qda7720_setEnable(s.h, 1, 1, 1));
+  struct Case {
+    int32_t weighting;
+    double db;
+  } cases[] = {{0, 0.0}, {1, -16.1}, {2, -4.2}, {3, -0.2}};
+  for (const Case &c : cases) {
+    ASSERT_EQ(0, qda7720_setWeighting(s.h, 1, c.weighting));
+    ASSERT_EQ(0, qda7720_initMeasure(s.h, g));
+    std::vector<double> spectrum(kBlock / 2);
+    int32_t n = 0;
+    ASSERT_EQ(0, qda7720_readFloat64Data(s.h, 1, 1, spectrum.data(), kBlock / 2, &n, 1)) << details(s.h);
+    EXPECT_NEAR(0.5 * std::pow(10.0, c.db / 20.0), spectrum[20], 0.03 * 0.5 * std::pow(10.0, c.db / 20.0))
+        << "weighting " << c.weighting;
+  }
+}
+
+TEST_F(Measure, TheInputModeChoosesWhichRangeSetsTheFullScale) {
+  // The 0.5 V tone: within Range (1 V) but above RangeCharge (0.1 V).
+  ASSERT_EQ(0, qda7720_setRangeCharge(s.h, 1, -20.0));
+  struct Case {
+    int32_t mode;
+    bool overload;
+  } cases[] = {{460, false}, {462, true}, {463, false}};  // volts, charge, microphone
+  for (const Case &c : cases) {
+    ASSERT_EQ(0, qda7720_setInputMode(s.h, 1, c.mode));
+    ASSERT_EQ(0, qda7720_initMeasure(s.h, g));
+    std::vector<double> d = read(1, kBlock);
+    double peak = 0;
+    for (double v : d) peak = std::max(peak, std::fabs(v));
+    EXPECT_NEAR(c.overload ? 0.1 : 0.5, peak, 0.01) << "mode " << c.mode;
+    int16_t any = -1, over[4], under[4], latched[4];
+    ASSERT_EQ(0, qda7720_checkOverloads(s.h, 1, &any, over, under, latched));
+    EXPECT_EQ(c.overload ? 1 : 0, any) << "mode " << c.mode;
+  }
+  // autoRange in charge mode moves RangeCharge, not Range.
+  ASSERT_EQ(0, qda7720_setInputMode(s.h, 1, 462));
+  ASSERT_EQ(0, qda7720_autoRange(s.h, 1, 0.1));
+  double range = 0, charge = 0;
+  ASSERT_EQ(0, qda7720_getRange(s.h, 1, &range));
+  ASSERT_EQ(0, qda7720_getRangeCharge(s.h, 1, &charge));
+  EXPECT_EQ(0.0, range);
+  EXPECT_EQ(-4.0, charge) << "0.5 V with 1 dB to spare: -5 dB, up to the next 2 dB step";
+}
