@@ -17,7 +17,8 @@
 struct romprog_streams {
     FILE *in;  /* the y/n answers */
     FILE *out; /* reports, prompts and driver failures */
-    FILE *err; /* usage, bad -L argument, memory, read and image id failures */
+    FILE *err; /* usage, bad -L argument, memory, read, image id, end-of-input,
+                  output and signal messages */
 };
 
 struct romprog_settings {
