@@ -34,7 +34,15 @@
 #include <string>
 #include <vector>
 
+// The temporary list lives in call.h where the gateway's faults carry
+// identifiers (faults.def), in gateway.h before.
+#if __has_include("faults.def")
+#define QDA_FUZZ_FAULT_IDS 1
+#include "call.h"
+#else
+#define QDA_FUZZ_FAULT_IDS 0
 #include "gateway.h"
+#endif
 #include "host.h"
 #include "qda7720.h"
 
@@ -90,33 +98,56 @@ const char *const kConstantNames[] = {
 #include "constants.def"
 };
 
-// The texts the gateway ends a call with.
-const char *const kFixedTexts[] = {
-    "All calls require at least one input.\n",
-    "First argument must be a string.\n",
-    "Could not convert string data.\n",
-    "Incorrect number of parameters.\n",
-    "Name not a valid call.\n",
-    "Invalid matrix class.\n",
-    "Complex data not allowed.\n",
-    "Multi-dimensional data not allowed.\n",
-    "Scalar data expected.\n",
-    "Vector data expected.\n",
-    "Failed to convert resource string.\n",
-    "Constant lookup failure.\n",
-    "String data expected.\n",
-    "Data must be a single string.\n",
-    "Failed to convert string.\n",
-    "Wrong number of arguments.\n",
-    "String argument expected.\n",
-    "Length must be greater than 0.\n",
-    "Negative size not allowed.\n",
-    "Vector shorter than its count.\n",
+// The faults the gateway ends a call with: identifier and fixed text. A
+// fault that no call can reach (all 20 temporary slots in use: no call
+// registers more than 8 blocks) is a finding too.
+struct FixedFault {
+    const char *id;
+    const char *text;
 };
+#if QDA_FUZZ_FAULT_IDS
+const FixedFault kFixedFaults[] = {
+#define QDA_FAULT(name, text) {"qda7720:" #name, text},
+#include "faults.def"
+};
+#else
+const FixedFault kFixedFaults[] = {
+    {"", "All calls require at least one input.\n"},
+    {"", "First argument must be a string.\n"},
+    {"", "Could not convert string data.\n"},
+    {"", "Incorrect number of parameters.\n"},
+    {"", "Name not a valid call.\n"},
+    {"", "Invalid matrix class.\n"},
+    {"", "Complex data not allowed.\n"},
+    {"", "Multi-dimensional data not allowed.\n"},
+    {"", "Scalar data expected.\n"},
+    {"", "Vector data expected.\n"},
+    {"", "Failed to convert resource string.\n"},
+    {"", "Constant lookup failure.\n"},
+    {"", "String data expected.\n"},
+    {"", "Data must be a single string.\n"},
+    {"", "Failed to convert string.\n"},
+    {"", "Wrong number of arguments.\n"},
+    {"", "String argument expected.\n"},
+    {"", "Length must be greater than 0.\n"},
+    {"", "Negative size not allowed.\n"},
+    {"", "Vector shorter than its count.\n"},
+};
+#endif
+const char *const kUnreachableText = "Too many temporary blocks.\n";
 
-bool isFixedText(const std::string &text) {
-    for (const char *fixed : kFixedTexts)
-        if (text == fixed) return true;
+// Whether an error is one of the fixed faults; where faults carry
+// identifiers, with the identifier that belongs to its text.
+bool isFixedFault(const host::MexError &e) {
+    if (std::string(e.what()) == kUnreachableText) return false;
+    for (const FixedFault &f : kFixedFaults) {
+        if (e.what() != std::string(f.text)) continue;
+#if QDA_FUZZ_FAULT_IDS
+        return e.id == f.id;
+#else
+        return true;
+#endif
+    }
     return false;
 }
 
@@ -412,7 +443,13 @@ void callGateway(int nlhs, const std::vector<Array> &inputs, bool isCommand, con
         checkAfterCall(name, nlhs, nullptr);
     } catch (const host::MexError &e) {
         ++g_state.errors;
-        if (!isFixedText(e.what())) finding("'" + name + "' raised \"" + e.what() + "\", not a fixed text");
+        if (!isFixedFault(e)) {
+            std::string id;
+#if QDA_FUZZ_FAULT_IDS
+            id = e.id + ": ";
+#endif
+            finding("'" + name + "' raised \"" + id + e.what() + "\", not a fixed fault");
+        }
         checkAfterCall(name, nlhs, nullptr);
     } catch (const std::exception &e) {
         finding("'" + name + "' threw " + e.what());
