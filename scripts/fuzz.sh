@@ -38,6 +38,9 @@ for target in $targets; do
   # whole heap each time and slow the run about sevenfold.
   extra=()
   [ "$target" = fuzz_romprog ] && extra+=(-detect_leaks=0)
+  # What the simulated module prints on standard error (displayState, the
+  # trace) is dropped; libFuzzer's and the harness's reports are kept.
+  [ "$target" = fuzz_gateway_sim ] && extra+=(-close_fd_mask=2)
   if ! build-fuzz/tests/fuzz/$target -max_total_time="$seconds" -timeout=20 -rss_limit_mb=2560 \
        -max_len=1024 -print_final_stats=1 -artifact_prefix=build-fuzz/findings/ "${extra[@]}" \
        "$work" "$seeds" 2>"build-fuzz/$target.log"; then

@@ -32,6 +32,7 @@
 #include <limits>
 #include <stdexcept>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 // The temporary list lives in call.h where the gateway's faults carry
@@ -155,9 +156,14 @@ bool isFixedFault(const host::MexError &e) {
 // with the host's out-of-memory error, as in a real host.
 constexpr size_t kHostMemory = size_t{64} << 20;
 
+// The harness's own messages go to the standard error the run started with,
+// also when libFuzzer silences the driver's (-close_fd_mask=2: the simulated
+// module prints what displayState and the trace level ask for).
+FILE *g_report = stderr;
+
 [[noreturn]] void finding(const std::string &what) {
-    std::fprintf(stderr, "FINDING: %s\n", what.c_str());
-    std::fflush(stderr);
+    std::fprintf(g_report, "FINDING: %s\n", what.c_str());
+    std::fflush(g_report);
     std::abort();
 }
 
@@ -505,7 +511,7 @@ void callByName(int nlhs, const char *name, std::vector<Array> rest) {
 }
 
 void reportTotals() {
-    std::fprintf(stderr, "gateway calls: %llu (%llu ended with an error)\n",
+    std::fprintf(g_report, "gateway calls: %llu (%llu ended with an error)\n",
                  static_cast<unsigned long long>(g_state.calls),
                  static_cast<unsigned long long>(g_state.errors));
 }
@@ -517,6 +523,9 @@ void reportTotals() {
 extern "C" __attribute__((weak)) void qda_fuzz_adversary_seed(uint64_t) {}
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***) {
+    int report = dup(2);
+    if (report >= 0) g_report = fdopen(report, "w");
+    if (g_report == nullptr) g_report = stderr;
     host::setAllocationLimit(kHostMemory);
     std::atexit(reportTotals);
     return 0;
