@@ -238,7 +238,7 @@ def act_during_programming(proc, stdin_bytes, during, timeout):
         raise subprocess.TimeoutExpired(proc.args, timeout)
     # The answer is already waiting: programming starts at once and lasts as
     # long as the rack's delay.
-    time.sleep(during.get("after_ms", 400) / 1000.0)
+    time.sleep(during.get("after_ms", 1000) / 1000.0)
     if during.get("close_stdout"):
         readers[0].join()
         proc.stdout.close()
