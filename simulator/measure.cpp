@@ -95,7 +95,7 @@ int64_t search_trigger(Session &s, int64_t from, double *corr) {
   return best;
 }
 
-qda_status_t init_measure(Session &s, int32_t id) {
+qda_status_t begin_measurement(Session &s, int32_t id) {
   std::vector<ChanRef> refs;
   qda_status_t st = resolve_ids(s, id, &refs);
   if (st) return st;
@@ -214,55 +214,21 @@ Avail acquire(Session &s, int64_t b) {
 
 // ---- actions ---------------------------------------------------------------------------
 
-qda_status_t serve_initMeasure(Cmd cmd, qda_session_t session, qda_int32_t value) {
-  Session *s = nullptr;
-  qda_status_t st = get_session(session, &s);
-  if (st) return st;
+qda_status_t init_measure(Session &s, int32_t id) { return begin_measurement(s, id); }
+
+qda_status_t end_measurement(Session &s, int32_t id) {
   std::vector<ChanRef> refs;
-  switch (cmd) {
-    case Cmd::setLockMode:
-      if (value != 0 && value != 1) return fail(kErrBadSetting, "setLockMode: %d is neither 0 nor 1", value);
-      s->lock_mode = value;
-      return kOk;
-    case Cmd::setTraceLevel:
-      if (value < int_of(qda7720::TRACE_LEVEL_MIN) || value > int_of(qda7720::TRACE_LEVEL_MAX))
-        return fail(kErrOutOfRange, "setTraceLevel: %d is outside 0..999", value);
-      s->trace_level = value;
-      return kOk;
-    case Cmd::deleteChannelGroup:
-      return delete_group(*s, value);
-    case Cmd::initMeasure:
-      return init_measure(*s, value);
-    case Cmd::finishMeasure:
-    case Cmd::resetMeasure:
-      if ((st = resolve_ids(*s, value, &refs))) return st;
-      s->meas.reset(new Measurement);
-      return kOk;
-    case Cmd::armMeasureMasterSetup:
-    case Cmd::armMeasureMasterFinish:
-    case Cmd::armMeasureSlaveFinish:
-      return meas_action(*s, Cmd::armMeasure, value, 0);
-    case Cmd::sendTrigger:
-      return meas_action(*s, Cmd::triggerMeasure, value, 0);
-    case Cmd::clearLatchedOverloads:
-      if ((st = resolve_ids(*s, value, &refs))) return st;
-      for (const ChanRef &r : refs)
-        if (r.type == ChanType::Input) r.input().latched = false;
-      return kOk;
-    case Cmd::preset:
-      if ((st = resolve_ids(*s, value, &refs))) return st;
-      for (const ChanRef &r : refs)
-        for (int i = 0; i < kParamCount; ++i)
-          if (param_desc(static_cast<Param>(i)).scope == Scope::CHAN)
-            store_param(*r.mod, static_cast<Param>(i), r.type, r.index, param_default(static_cast<Param>(i), r.type));
-      return kOk;
-    case Cmd::autoZero:
-    case Cmd::cachedParmUpdate:
-    case Cmd::reenableInterrupt:
-      return resolve_ids(*s, value, &refs);
-    default:
-      return fail(kErrNotSupported, "%s", cmd_name(cmd));
-  }
+  if (qda_status_t st = resolve_ids(s, id, &refs)) return st;
+  s.meas.reset(new Measurement);
+  return kOk;
+}
+
+qda_status_t clear_latched_overloads(Session &s, int32_t id) {
+  std::vector<ChanRef> refs;
+  if (qda_status_t st = resolve_ids(s, id, &refs)) return st;
+  for (const ChanRef &r : refs)
+    if (r.type == ChanType::Input) r.input().latched = false;
+  return kOk;
 }
 
 qda_status_t meas_action(Session &s, Cmd cmd, int32_t id, int32_t value) {

@@ -70,6 +70,13 @@ void signal_changed();
 constexpr size_t kMaxWarnings = 32;
 void add_warning(Measurement &meas, int warning);
 
+// initMeasure: a measurement of the active inputs and tachs of id.
+qda_status_t init_measure(Session &s, int32_t id);
+// finishMeasure, resetMeasure: back to MEAS_STATE_BOOTED.
+qda_status_t end_measurement(Session &s, int32_t id);
+qda_status_t clear_latched_overloads(Session &s, int32_t id);
+// armMeasure, triggerMeasure, preArmMeasure, initMeasureFinish,
+// initMeasureToBooted, octaveCtl, updateSrcParm.
 qda_status_t meas_action(Session &s, Cmd cmd, int32_t id, int32_t value);
 qda_status_t meas_get_int(Session &s, Cmd cmd, int32_t id, int32_t *value);
 qda_status_t meas_get_real(Session &s, Cmd cmd, int32_t id, double *value);

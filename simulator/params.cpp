@@ -261,6 +261,16 @@ qda_status_t param_limits(Session &s, Cmd cmd, Param p, int32_t id, double *mini
               type_list(d.applies).c_str());
 }
 
+qda_status_t preset_channels(Session &s, int32_t id) {
+  std::vector<ChanRef> refs;
+  if (qda_status_t st = resolve_ids(s, id, &refs)) return st;
+  for (const ChanRef &r : refs)
+    for (int i = 0; i < kParamCount; ++i)
+      if (param_desc(static_cast<Param>(i)).scope == Scope::CHAN)
+        store_param(*r.mod, static_cast<Param>(i), r.type, r.index, param_default(static_cast<Param>(i), r.type));
+  return kOk;
+}
+
 // ---- composite setters ------------------------------------------------------------------
 
 namespace {

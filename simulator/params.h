@@ -65,6 +65,8 @@ qda_status_t plan_set(Session &s, Cmd cmd, Param p, int32_t id, double value, Se
 void commit_set(Session &s, const SetPlan &plan);
 qda_status_t param_set(Session &s, Cmd cmd, Param p, int32_t id, double value);
 qda_status_t param_get(Session &s, Cmd cmd, Param p, int32_t id, double *value);
+// preset: every per-channel parameter of the channels of id to its default.
+qda_status_t preset_channels(Session &s, int32_t id);
 // Minimum, maximum, default and step of p for the channels of id.
 qda_status_t param_limits(Session &s, Cmd cmd, Param p, int32_t id, double *minimum, double *maximum,
                           double *default_value, double *step);

@@ -1,5 +1,6 @@
-// Which function serves each command of the parameter families, and the
-// parameter row (params.def) it works on. One table per family, rows in the
+// Which function serves each command of the families that hold several
+// commands, and for the parameter families the parameter row (params.def)
+// it works on. One table per family, rows in the
 // family's order in driver/commands.def: a grep for a command's name lands
 // on its row here. The simulator's self-check proves that every parameter
 // row is bound and that every command of these families has exactly one row.
@@ -7,6 +8,7 @@
 
 #include <array>
 #include <cmath>
+#include <iterator>
 
 #include "constants.h"
 #include "measure.h"
@@ -63,6 +65,16 @@ qda_status_t measurement_count(Session &s, Cmd cmd, Param, int32_t id, int32_t *
 qda_status_t measurement_value(Session &s, Cmd cmd, Param, int32_t id, double *value) {
   return meas_get_real(s, cmd, id, value);
 }
+
+// The initMeasure family: (session, value), value a channel or group id or
+// a session setting.
+using SessionValue = qda_status_t (*)(Session &, int32_t);
+
+qda_status_t arm_measure(Session &s, int32_t id) { return meas_action(s, Cmd::armMeasure, id, 0); }
+qda_status_t trigger_measure(Session &s, int32_t id) { return meas_action(s, Cmd::triggerMeasure, id, 0); }
+
+// The close family: (session).
+using SessionOnly = qda_status_t (*)(Session &);
 
 constexpr Param kNoParam = Param::count_;
 
@@ -420,6 +432,33 @@ const Route<GetLimits> kGetSpanLimitsRoutes[] = {
     {Cmd::getXferSizeLimits,               parameter_limits,    Param::XferSize},
 };
 
+// initMeasure family: (session, value)
+const Route<SessionValue> kInitMeasureRoutes[] = {
+    {Cmd::setLockMode,               set_lock_mode,           kNoParam},
+    {Cmd::armMeasureMasterFinish,    arm_measure,             kNoParam},
+    {Cmd::armMeasureMasterSetup,     arm_measure,             kNoParam},
+    {Cmd::armMeasureSlaveFinish,     arm_measure,             kNoParam},
+    {Cmd::autoZero,                  check_ids,               kNoParam},
+    {Cmd::cachedParmUpdate,          check_ids,               kNoParam},
+    {Cmd::clearLatchedOverloads,     clear_latched_overloads, kNoParam},
+    {Cmd::deleteChannelGroup,        delete_group,            kNoParam},
+    {Cmd::finishMeasure,             end_measurement,         kNoParam},
+    {Cmd::initMeasure,               init_measure,            kNoParam},
+    {Cmd::preset,                    preset_channels,         kNoParam},
+    {Cmd::reenableInterrupt,         check_ids,               kNoParam},
+    {Cmd::resetMeasure,              end_measurement,         kNoParam},
+    {Cmd::sendTrigger,               trigger_measure,         kNoParam},
+    {Cmd::setTraceLevel,             set_trace_level,         kNoParam},
+};
+
+// close family: (session)
+const Route<SessionOnly> kCloseRoutes[] = {
+    {Cmd::displayState,              display_state,           kNoParam},
+    {Cmd::close,                     close_session,           kNoParam},
+    {Cmd::deleteAllChanGroups,       delete_all_groups,       kNoParam},
+    {Cmd::reset,                     reset_session_modules,   kNoParam},
+};
+
 // setTriggerLevel, getTriggerLevel and getTriggerLevelLimits: the selector
 // chooses the parameter row.
 struct SelectorRoute {
@@ -431,13 +470,14 @@ const SelectorRoute kTriggerLevelRoutes[] = {
     {qda7720::TRIGGER_LEVEL_UPPER, Param::TriggerLevelUpper},
 };
 
-// The row of each command in its table, indexed by command.
-template <typename Serve, size_t N>
-const Route<Serve> *route_of(const Route<Serve> (&table)[N], Cmd cmd) {
-  static const std::array<int, kCommandCount> index = [&] {
+// The row of cmd in `table`, through an index by command built on first
+// use (one per table).
+template <const auto &table>
+const auto *route_of(Cmd cmd) {
+  static const std::array<int, kCommandCount> index = [] {
     std::array<int, kCommandCount> out;
     out.fill(-1);
-    for (size_t i = 0; i < N; ++i) out[static_cast<size_t>(table[i].cmd)] = static_cast<int>(i);
+    for (size_t i = 0; i < std::size(table); ++i) out[static_cast<size_t>(table[i].cmd)] = static_cast<int>(i);
     return out;
   }();
   int i = index[static_cast<size_t>(cmd)];
@@ -471,6 +511,8 @@ std::vector<RouteInfo> parameter_routes() {
   list_routes(kGetBlocksizeRoutes, "getBlocksize", &out);
   list_routes(kGetSpanRoutes, "getSpan", &out);
   list_routes(kGetSpanLimitsRoutes, "getSpanLimits", &out);
+  list_routes(kInitMeasureRoutes, "initMeasure", &out);
+  list_routes(kCloseRoutes, "close", &out);
   for (const SelectorRoute &r : kTriggerLevelRoutes) {
     out.push_back({Cmd::setTriggerLevel, r.param, "setTriggerLevel"});
     out.push_back({Cmd::getTriggerLevel, r.param, "getTriggerLevel"});
@@ -485,14 +527,14 @@ std::vector<RouteInfo> parameter_routes() {
 qda_status_t serve_setBlocksize(Cmd cmd, qda_session_t session, qda_int32_t id, qda_int32_t value) {
   Session *s = nullptr;
   if (qda_status_t status = get_session(session, &s)) return status;
-  const auto *route = route_of(kSetBlocksizeRoutes, cmd);
+  const auto *route = route_of<kSetBlocksizeRoutes>(cmd);
   return route ? route->serve(*s, cmd, route->param, id, value) : no_route(cmd);
 }
 
 qda_status_t serve_setSpan(Cmd cmd, qda_session_t session, qda_int32_t id, double value) {
   Session *s = nullptr;
   if (qda_status_t status = get_session(session, &s)) return status;
-  const auto *route = route_of(kSetSpanRoutes, cmd);
+  const auto *route = route_of<kSetSpanRoutes>(cmd);
   return route ? route->serve(*s, cmd, route->param, id, value) : no_route(cmd);
 }
 
@@ -500,7 +542,7 @@ qda_status_t serve_getBlocksize(Cmd cmd, qda_session_t session, qda_int32_t id, 
   Session *s = nullptr;
   if (qda_status_t status = get_session(session, &s)) return status;
   if (!value) return fail(kErrNullPointer, "%s: value address is NULL", cmd_name(cmd));
-  const auto *route = route_of(kGetBlocksizeRoutes, cmd);
+  const auto *route = route_of<kGetBlocksizeRoutes>(cmd);
   return route ? route->serve(*s, cmd, route->param, id, value) : no_route(cmd);
 }
 
@@ -508,7 +550,7 @@ qda_status_t serve_getSpan(Cmd cmd, qda_session_t session, qda_int32_t id, doubl
   Session *s = nullptr;
   if (qda_status_t status = get_session(session, &s)) return status;
   if (!value) return fail(kErrNullPointer, "%s: value address is NULL", cmd_name(cmd));
-  const auto *route = route_of(kGetSpanRoutes, cmd);
+  const auto *route = route_of<kGetSpanRoutes>(cmd);
   return route ? route->serve(*s, cmd, route->param, id, value) : no_route(cmd);
 }
 
@@ -516,8 +558,22 @@ qda_status_t serve_getSpanLimits(Cmd cmd, qda_session_t session, qda_int32_t id,
                                  double *maximum, double *defaultValue, double *step) {
   Session *s = nullptr;
   if (qda_status_t status = get_session(session, &s)) return status;
-  const auto *route = route_of(kGetSpanLimitsRoutes, cmd);
+  const auto *route = route_of<kGetSpanLimitsRoutes>(cmd);
   return route ? route->serve(*s, cmd, route->param, id, minimum, maximum, defaultValue, step) : no_route(cmd);
+}
+
+qda_status_t serve_initMeasure(Cmd cmd, qda_session_t session, qda_int32_t value) {
+  Session *s = nullptr;
+  if (qda_status_t status = get_session(session, &s)) return status;
+  const auto *route = route_of<kInitMeasureRoutes>(cmd);
+  return route ? route->serve(*s, value) : no_route(cmd);
+}
+
+qda_status_t serve_close(Cmd cmd, qda_session_t session) {
+  Session *s = nullptr;
+  if (qda_status_t status = get_session(session, &s)) return status;
+  const auto *route = route_of<kCloseRoutes>(cmd);
+  return route ? route->serve(*s) : no_route(cmd);
 }
 
 qda_status_t serve_getTriggerLevel(Cmd cmd, qda_session_t session, qda_int32_t id, qda_int32_t selector,

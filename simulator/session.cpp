@@ -240,33 +240,47 @@ qda_status_t serve_init(Cmd, const char *resource, qda_int32_t idQuery, qda_int3
 
 // ---- close family -----------------------------------------------------------------
 
-qda_status_t serve_close(Cmd cmd, qda_session_t session) {
-  Session *s = nullptr;
-  qda_status_t st = get_session(session, &s);
-  if (st) return st;
-  switch (cmd) {
-    case Cmd::close:
-      destroy_session(session);
-      return kOk;
-    case Cmd::deleteAllChanGroups:
-      s->groups.clear();
-      return kOk;
-    case Cmd::reset:
-      for (Module *m : s->modules) reset_module(*m);
-      s->meas.reset(new Measurement);
-      return kOk;
-    case Cmd::displayState: {
-      std::fprintf(stderr, "qda7720 session 0x%08X: %zu module(s), %zu group(s), state %d\n",
-                   s->handle, s->modules.size(), s->groups.size(), s->meas->state);
-      for (Module *m : s->modules)
-        std::fprintf(stderr, "  LA %d model %d serial %s: %d inputs, %d sources, %d tachs\n",
-                     m->cfg.la, m->cfg.model, m->cfg.serial.c_str(), m->cfg.inputs,
-                     m->cfg.sources, m->cfg.tachs);
-      return kOk;
-    }
-    default:
-      return fail(kErrNotSupported, "%s", cmd_name(cmd));
-  }
+qda_status_t close_session(Session &s) {
+  destroy_session(s.handle);
+  return kOk;
+}
+
+qda_status_t delete_all_groups(Session &s) {
+  s.groups.clear();
+  return kOk;
+}
+
+qda_status_t reset_session_modules(Session &s) {
+  for (Module *m : s.modules) reset_module(*m);
+  s.meas.reset(new Measurement);
+  return kOk;
+}
+
+qda_status_t display_state(Session &s) {
+  std::fprintf(stderr, "qda7720 session 0x%08X: %zu module(s), %zu group(s), state %d\n", s.handle,
+               s.modules.size(), s.groups.size(), s.meas->state);
+  for (Module *m : s.modules)
+    std::fprintf(stderr, "  LA %d model %d serial %s: %d inputs, %d sources, %d tachs\n", m->cfg.la,
+                 m->cfg.model, m->cfg.serial.c_str(), m->cfg.inputs, m->cfg.sources, m->cfg.tachs);
+  return kOk;
+}
+
+qda_status_t set_lock_mode(Session &s, int32_t value) {
+  if (value != 0 && value != 1) return fail(kErrBadSetting, "setLockMode: %d is neither 0 nor 1", value);
+  s.lock_mode = value;
+  return kOk;
+}
+
+qda_status_t set_trace_level(Session &s, int32_t value) {
+  if (value < int_of(qda7720::TRACE_LEVEL_MIN) || value > int_of(qda7720::TRACE_LEVEL_MAX))
+    return fail(kErrOutOfRange, "setTraceLevel: %d is outside 0..999", value);
+  s.trace_level = value;
+  return kOk;
+}
+
+qda_status_t check_ids(Session &s, int32_t id) {
+  std::vector<ChanRef> refs;
+  return resolve_ids(s, id, &refs);
 }
 
 // ---- error_message ------------------------------------------------------------------

@@ -86,6 +86,20 @@ std::vector<ChanRef> all_channels(const Session &s);
 int channel_total(const Session &s, ChanType t);
 
 qda_status_t group_add_remove(Session &s, Cmd cmd, int32_t group, int32_t channel);
+
+// The close family: close, deleteAllChanGroups, reset (every parameter of
+// the session's modules to its default), displayState (to standard error).
+qda_status_t close_session(Session &s);
+qda_status_t delete_all_groups(Session &s);
+qda_status_t reset_session_modules(Session &s);
+qda_status_t display_state(Session &s);
+// Session settings.
+qda_status_t set_lock_mode(Session &s, int32_t value);
+qda_status_t set_trace_level(Session &s, int32_t value);
+// Accepts any channel or group id of the session and does nothing else
+// (autoZero, cachedParmUpdate, reenableInterrupt: nothing to do in the
+// simulated module).
+qda_status_t check_ids(Session &s, int32_t id);
 qda_status_t delete_group(Session &s, int32_t group);
 
 // Group ids are allocated from -1 downwards, the highest free one first.

@@ -27,8 +27,9 @@ std::vector<Row> command_list() {
   return out;
 }
 
+// The families routes.cpp routes by a table.
 const std::set<std::string> kRoutedFamilies = {"setBlocksize", "setSpan", "getBlocksize", "getSpan",
-                                               "getSpanLimits"};
+                                               "getSpanLimits", "initMeasure", "close"};
 
 std::string param_name(sim::Param p) { return sim::param_desc(p).name; }
 
@@ -42,7 +43,7 @@ TEST(Routes, EveryParameterRowIsBoundToACommand) {
     EXPECT_TRUE(bound.count(i)) << param_name(static_cast<sim::Param>(i)) << " has no command";
 }
 
-TEST(Routes, EveryCommandOfTheParameterFamiliesHasOneRouteInTableOrder) {
+TEST(Routes, EveryCommandOfARoutedFamilyHasOneRouteInTableOrder) {
   std::map<std::string, std::vector<sim::Cmd>> listed, routed;
   for (const Row &row : command_list())
     if (kRoutedFamilies.count(row.family)) listed[row.family].push_back(row.cmd);
