@@ -5,6 +5,8 @@
 #include <cstring>
 #include <string>
 
+#include "registers.h"
+
 #include "constants.h"
 #include "measure.h"
 #include "module.h"
@@ -91,103 +93,112 @@ qda_status_t enable_type(const char *command_name, int32_t type) {
 
 }  // namespace
 
-qda_status_t serve_writeRegister32(Cmd cmd, qda_session_t session, qda_int32_t id, qda_int32_t reg, qda_int32_t value) {
-  Session *s = nullptr;
-  if (qda_status_t status = get_session(session, &s)) return status;
+// reg: ENABLE_TYPE_*, value: ENABLE_ON/OFF.
+qda_status_t set_enable(Session &s, Cmd cmd, int32_t id, int32_t reg, int32_t value) {
   const char *command_name = cmd_name(cmd);
+  std::vector<ChanRef> ins;
   qda_status_t st;
-  switch (cmd) {
-    case Cmd::setEnable: {  // reg: ENABLE_TYPE_*, value: ENABLE_ON/OFF
-      std::vector<ChanRef> ins;
-      if ((st = enable_type(command_name, reg)) || (st = channels_of(*s, command_name, id, IN, &ins))) return st;
-      if (value != int_of(qda7720::ENABLE_ON) && value != int_of(qda7720::ENABLE_OFF))
-        return fail(kErrBadSetting, "setEnable: %d is neither ENABLE_ON nor ENABLE_OFF", value);
-      if (reg > int_of(qda7720::ENABLE_TYPE_FREQ) && value == int_of(qda7720::ENABLE_ON))
-        return fail(kErrNotSupported, "setEnable: data type %d is not produced by the simulated module", reg);
-      for (const ChanRef &r : ins) {
-        int32_t &bits = r.input().enables;
-        bits = value ? (bits | (1 << reg)) : (bits & ~(1 << reg));
-      }
-      return kOk;
-    }
-    case Cmd::setInterrupt: {  // reg: priority (0 disables), value: mask
-      std::vector<ChanRef> refs;
-      if ((st = resolve_ids(*s, id, &refs))) return st;
-      if (reg < int_of(qda7720::IRQ_PRIORITY_NONE) || reg > int_of(qda7720::IRQ_PRIORITY_MAX))
-        return fail(kErrOutOfRange, "setInterrupt: priority %d is outside 0..7", reg);
-      if (value < int_of(qda7720::INT_MASK_MIN) || value > int_of(qda7720::INT_MASK_MAX))
-        return fail(kErrOutOfRange, "setInterrupt: mask %d is outside 0..255", value);
-      for (const ChanRef &r : refs) {
-        store_param(*r.mod, Param::InterruptMask, r.type, r.index, reg == 0 ? 0 : value);
-        if (reg) store_param(*r.mod, Param::InterruptPriority, r.type, r.index, reg);
-      }
-      return kOk;
-    }
-    case Cmd::writeI2C: {  // reg: address, value: byte
-      Module *m = nullptr;
-      if ((st = module_of(*s, command_name, id, &m))) return st;
-      if (reg < int_of(qda7720::I2C_ADDRESS_MIN) || reg > int_of(qda7720::I2C_ADDRESS_MAX))
-        return fail(kErrOutOfRange, "writeI2C: address %d is outside 0..255", reg);
-      if (value < int_of(qda7720::I2C_MIN) || value > int_of(qda7720::I2C_MAX))
-        return fail(kErrOutOfRange, "writeI2C: value %d is outside 0..255", value);
-      if (reg < 64) return fail(kErrReadOnlyRegister, "writeI2C: addresses 0..63 hold the identification");
-      m->i2c[static_cast<size_t>(reg)] = static_cast<uint8_t>(value);
-      return kOk;
-    }
-    default: {  // writeRegister32: the word at reg (high half) and reg + 2
-      Module *m = nullptr;
-      if ((st = module_of(*s, command_name, id, &m)) || (st = check_reg(command_name, reg, 4))) return st;
-      if (!writable(reg) || !writable(reg + 2))
-        return fail(kErrReadOnlyRegister, "%s: register at offset %d is read-only", command_name, reg);
-      uint32_t v = static_cast<uint32_t>(value);
-      if ((st = write_reg(*m, command_name, reg, static_cast<uint16_t>(v >> 16)))) return st;
-      return write_reg(*m, command_name, reg + 2, static_cast<uint16_t>(v & 0xFFFF));
-    }
+  if ((st = enable_type(command_name, reg)) || (st = channels_of(s, command_name, id, IN, &ins))) return st;
+  if (value != int_of(qda7720::ENABLE_ON) && value != int_of(qda7720::ENABLE_OFF))
+    return fail(kErrBadSetting, "setEnable: %d is neither ENABLE_ON nor ENABLE_OFF", value);
+  if (reg > int_of(qda7720::ENABLE_TYPE_FREQ) && value == int_of(qda7720::ENABLE_ON))
+    return fail(kErrNotSupported, "setEnable: data type %d is not produced by the simulated module", reg);
+  for (const ChanRef &r : ins) {
+    int32_t &bits = r.input().enables;
+    bits = value ? (bits | (1 << reg)) : (bits & ~(1 << reg));
   }
+  return kOk;
 }
 
-qda_status_t serve_readRegister32(Cmd cmd, qda_session_t session, qda_int32_t id, qda_int32_t reg, qda_int32_t *value) {
-  Session *s = nullptr;
-  if (qda_status_t status = get_session(session, &s)) return status;
+// reg: priority (0 disables), value: mask.
+qda_status_t set_interrupt(Session &s, Cmd, int32_t id, int32_t reg, int32_t value) {
+  std::vector<ChanRef> refs;
+  if (qda_status_t st = resolve_ids(s, id, &refs)) return st;
+  if (reg < int_of(qda7720::IRQ_PRIORITY_NONE) || reg > int_of(qda7720::IRQ_PRIORITY_MAX))
+    return fail(kErrOutOfRange, "setInterrupt: priority %d is outside 0..7", reg);
+  if (value < int_of(qda7720::INT_MASK_MIN) || value > int_of(qda7720::INT_MASK_MAX))
+    return fail(kErrOutOfRange, "setInterrupt: mask %d is outside 0..255", value);
+  for (const ChanRef &r : refs) {
+    store_param(*r.mod, Param::InterruptMask, r.type, r.index, reg == 0 ? 0 : value);
+    if (reg) store_param(*r.mod, Param::InterruptPriority, r.type, r.index, reg);
+  }
+  return kOk;
+}
+
+// reg: address, value: byte.
+qda_status_t write_i2c(Session &s, Cmd cmd, int32_t id, int32_t reg, int32_t value) {
+  Module *m = nullptr;
+  if (qda_status_t st = module_of(s, cmd_name(cmd), id, &m)) return st;
+  if (reg < int_of(qda7720::I2C_ADDRESS_MIN) || reg > int_of(qda7720::I2C_ADDRESS_MAX))
+    return fail(kErrOutOfRange, "writeI2C: address %d is outside 0..255", reg);
+  if (value < int_of(qda7720::I2C_MIN) || value > int_of(qda7720::I2C_MAX))
+    return fail(kErrOutOfRange, "writeI2C: value %d is outside 0..255", value);
+  if (reg < 64) return fail(kErrReadOnlyRegister, "writeI2C: addresses 0..63 hold the identification");
+  m->i2c[static_cast<size_t>(reg)] = static_cast<uint8_t>(value);
+  return kOk;
+}
+
+// The word at reg (high half) and reg + 2.
+qda_status_t write_register32(Session &s, Cmd cmd, int32_t id, int32_t reg, int32_t value) {
   const char *command_name = cmd_name(cmd);
-  if (!value) return fail(kErrNullPointer, "%s: value address is NULL", command_name);
+  Module *m = nullptr;
   qda_status_t st;
+  if ((st = module_of(s, command_name, id, &m)) || (st = check_reg(command_name, reg, 4))) return st;
+  if (!writable(reg) || !writable(reg + 2))
+    return fail(kErrReadOnlyRegister, "%s: register at offset %d is read-only", command_name, reg);
+  uint32_t v = static_cast<uint32_t>(value);
+  if ((st = write_reg(*m, command_name, reg, static_cast<uint16_t>(v >> 16)))) return st;
+  return write_reg(*m, command_name, reg + 2, static_cast<uint16_t>(v & 0xFFFF));
+}
+
+qda_status_t get_enable(Session &s, Cmd cmd, int32_t id, int32_t reg, int32_t *value) {
+  const char *command_name = cmd_name(cmd);
+  std::vector<ChanRef> ins;
+  qda_status_t st;
+  if ((st = enable_type(command_name, reg)) || (st = channels_of(s, command_name, id, IN, &ins))) return st;
+  *value = (ins[0].input().enables >> reg) & 1;
+  return kOk;
+}
+
+qda_status_t read_i2c(Session &s, Cmd cmd, int32_t id, int32_t reg, int32_t *value) {
+  Module *m = nullptr;
+  if (qda_status_t st = module_of(s, cmd_name(cmd), id, &m)) return st;
+  if (reg < int_of(qda7720::I2C_ADDRESS_MIN) || reg > int_of(qda7720::I2C_ADDRESS_MAX))
+    return fail(kErrOutOfRange, "readI2C: address %d is outside 0..255", reg);
+  *value = m->i2c[static_cast<size_t>(reg)];
+  return kOk;
+}
+
+// reg: buffer 0 (A) or 1 (B); 1 while it takes more words.
+qda_status_t check_src_arb_ready(Session &s, Cmd cmd, int32_t id, int32_t reg, int32_t *value) {
   Module *m = nullptr;
   ChanRef ref;
-  switch (cmd) {
-    case Cmd::getEnable: {
-      std::vector<ChanRef> ins;
-      if ((st = enable_type(command_name, reg)) || (st = channels_of(*s, command_name, id, IN, &ins))) return st;
-      *value = (ins[0].mod->inputs[static_cast<size_t>(ins[0].index)].enables >> reg) & 1;
-      return kOk;
-    }
-    case Cmd::readI2C:
-      if ((st = module_of(*s, command_name, id, &m))) return st;
-      if (reg < int_of(qda7720::I2C_ADDRESS_MIN) || reg > int_of(qda7720::I2C_ADDRESS_MAX))
-        return fail(kErrOutOfRange, "readI2C: address %d is outside 0..255", reg);
-      *value = m->i2c[static_cast<size_t>(reg)];
-      return kOk;
-    case Cmd::checkSrcArbRdy: {  // reg: buffer 0 (A) or 1 (B); 1 when it takes more words
-      if ((st = module_of(*s, command_name, id, &m, &ref))) return st;
-      if (ref.type != ChanType::Source || id == 0)
-        return fail(kErrWrongChannelType, "checkSrcArbRdy: id %d names no source channel", id);
-      if (reg != 0 && reg != 1) return fail(kErrBadSelector, "checkSrcArbRdy: buffer %d is neither 0 nor 1", reg);
-      size_t room = static_cast<size_t>(param_value(*m, Param::SrcBufferSize, ref.type, ref.index));
-      *value = m->sources[static_cast<size_t>(ref.index)].buffer.size() < room ? 1 : 0;
-      return kOk;
-    }
-    case Cmd::scaDspDownload:  // reg: code set 0..3; value: checksum of what was loaded
-      if ((st = module_of(*s, command_name, id, &m))) return st;
-      if (reg < int_of(qda7720::SCADOWNLOAD_MIN) || reg > int_of(qda7720::SCADOWNLOAD_MAX))
-        return fail(kErrOutOfRange, "scaDspDownload: code set %d is outside 0..3", reg);
-      *value = static_cast<int32_t>(0x5CA0D000u + static_cast<uint32_t>(reg));
-      return kOk;
-    default:
-      if ((st = module_of(*s, command_name, id, &m)) || (st = check_reg(command_name, reg, 4))) return st;
-      *value = static_cast<int32_t>((static_cast<uint32_t>(read_reg(*s, *m, reg)) << 16) |
-                                    read_reg(*s, *m, reg + 2));
-      return kOk;
-  }
+  if (qda_status_t st = module_of(s, cmd_name(cmd), id, &m, &ref)) return st;
+  if (ref.type != ChanType::Source || id == 0)
+    return fail(kErrWrongChannelType, "checkSrcArbRdy: id %d names no source channel", id);
+  if (reg != 0 && reg != 1) return fail(kErrBadSelector, "checkSrcArbRdy: buffer %d is neither 0 nor 1", reg);
+  size_t room = static_cast<size_t>(ref.param(Param::SrcBufferSize));
+  *value = ref.source().buffer.size() < room ? 1 : 0;
+  return kOk;
+}
+
+// reg: code set 0..3; value: checksum of what was loaded.
+qda_status_t sca_dsp_download(Session &s, Cmd cmd, int32_t id, int32_t reg, int32_t *value) {
+  Module *m = nullptr;
+  if (qda_status_t st = module_of(s, cmd_name(cmd), id, &m)) return st;
+  if (reg < int_of(qda7720::SCADOWNLOAD_MIN) || reg > int_of(qda7720::SCADOWNLOAD_MAX))
+    return fail(kErrOutOfRange, "scaDspDownload: code set %d is outside 0..3", reg);
+  *value = static_cast<int32_t>(0x5CA0D000u + static_cast<uint32_t>(reg));
+  return kOk;
+}
+
+qda_status_t read_register32(Session &s, Cmd cmd, int32_t id, int32_t reg, int32_t *value) {
+  const char *command_name = cmd_name(cmd);
+  Module *m = nullptr;
+  qda_status_t st;
+  if ((st = module_of(s, command_name, id, &m)) || (st = check_reg(command_name, reg, 4))) return st;
+  *value = static_cast<int32_t>((static_cast<uint32_t>(read_reg(s, *m, reg)) << 16) | read_reg(s, *m, reg + 2));
+  return kOk;
 }
 
 qda_status_t serve_scaDspExecQuery(Cmd, qda_session_t session, qda_int32_t id, qda_int32_t command,

@@ -14,6 +14,7 @@
 #include "measure.h"
 #include "params.h"
 #include "readouts.h"
+#include "registers.h"
 #include "status.h"
 
 namespace sim {
@@ -72,6 +73,10 @@ using SessionValue = qda_status_t (*)(Session &, int32_t);
 
 qda_status_t arm_measure(Session &s, int32_t id) { return meas_action(s, Cmd::armMeasure, id, 0); }
 qda_status_t trigger_measure(Session &s, int32_t id) { return meas_action(s, Cmd::triggerMeasure, id, 0); }
+
+// The register families: (session, id, reg, value) and (session, id, reg, &value).
+using WriteWord = qda_status_t (*)(Session &, Cmd, int32_t, int32_t, int32_t);
+using ReadWord = qda_status_t (*)(Session &, Cmd, int32_t, int32_t, int32_t *);
 
 // The close family: (session).
 using SessionOnly = qda_status_t (*)(Session &);
@@ -459,6 +464,23 @@ const Route<SessionOnly> kCloseRoutes[] = {
     {Cmd::reset,                     reset_session_modules,   kNoParam},
 };
 
+// writeRegister32 family: (session, id, reg, value)
+const Route<WriteWord> kWriteRegister32Routes[] = {
+    {Cmd::setEnable,                 set_enable,              kNoParam},
+    {Cmd::setInterrupt,              set_interrupt,           kNoParam},
+    {Cmd::writeI2C,                  write_i2c,               kNoParam},
+    {Cmd::writeRegister32,           write_register32,        kNoParam},
+};
+
+// readRegister32 family: (session, id, reg, &value)
+const Route<ReadWord> kReadRegister32Routes[] = {
+    {Cmd::checkSrcArbRdy,            check_src_arb_ready,     kNoParam},
+    {Cmd::getEnable,                 get_enable,              kNoParam},
+    {Cmd::readI2C,                   read_i2c,                kNoParam},
+    {Cmd::readRegister32,            read_register32,         kNoParam},
+    {Cmd::scaDspDownload,            sca_dsp_download,        kNoParam},
+};
+
 // setTriggerLevel, getTriggerLevel and getTriggerLevelLimits: the selector
 // chooses the parameter row.
 struct SelectorRoute {
@@ -513,6 +535,8 @@ std::vector<RouteInfo> parameter_routes() {
   list_routes(kGetSpanLimitsRoutes, "getSpanLimits", &out);
   list_routes(kInitMeasureRoutes, "initMeasure", &out);
   list_routes(kCloseRoutes, "close", &out);
+  list_routes(kWriteRegister32Routes, "writeRegister32", &out);
+  list_routes(kReadRegister32Routes, "readRegister32", &out);
   for (const SelectorRoute &r : kTriggerLevelRoutes) {
     out.push_back({Cmd::setTriggerLevel, r.param, "setTriggerLevel"});
     out.push_back({Cmd::getTriggerLevel, r.param, "getTriggerLevel"});
@@ -574,6 +598,23 @@ qda_status_t serve_close(Cmd cmd, qda_session_t session) {
   if (qda_status_t status = get_session(session, &s)) return status;
   const auto *route = route_of<kCloseRoutes>(cmd);
   return route ? route->serve(*s) : no_route(cmd);
+}
+
+qda_status_t serve_writeRegister32(Cmd cmd, qda_session_t session, qda_int32_t id, qda_int32_t reg,
+                                   qda_int32_t value) {
+  Session *s = nullptr;
+  if (qda_status_t status = get_session(session, &s)) return status;
+  const auto *route = route_of<kWriteRegister32Routes>(cmd);
+  return route ? route->serve(*s, cmd, id, reg, value) : no_route(cmd);
+}
+
+qda_status_t serve_readRegister32(Cmd cmd, qda_session_t session, qda_int32_t id, qda_int32_t reg,
+                                  qda_int32_t *value) {
+  Session *s = nullptr;
+  if (qda_status_t status = get_session(session, &s)) return status;
+  if (!value) return fail(kErrNullPointer, "%s: value address is NULL", cmd_name(cmd));
+  const auto *route = route_of<kReadRegister32Routes>(cmd);
+  return route ? route->serve(*s, cmd, id, reg, value) : no_route(cmd);
 }
 
 qda_status_t serve_getTriggerLevel(Cmd cmd, qda_session_t session, qda_int32_t id, qda_int32_t selector,

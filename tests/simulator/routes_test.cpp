@@ -29,7 +29,8 @@ std::vector<Row> command_list() {
 
 // The families routes.cpp routes by a table.
 const std::set<std::string> kRoutedFamilies = {"setBlocksize", "setSpan", "getBlocksize", "getSpan",
-                                               "getSpanLimits", "initMeasure", "close"};
+                                               "getSpanLimits", "initMeasure", "close",
+                                               "writeRegister32", "readRegister32"};
 
 std::string param_name(sim::Param p) { return sim::param_desc(p).name; }
 
