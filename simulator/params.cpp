@@ -289,14 +289,17 @@ qda_status_t set_all(Session &s, Cmd cmd, int32_t id, const std::vector<std::pai
 
 }  // namespace
 
-qda_status_t serve_setDataFormat(Cmd cmd, qda_session_t session, qda_int32_t id, qda_int32_t a,
-                               qda_int32_t b, qda_int32_t c, qda_int32_t d) {
-  Session *s = nullptr;
-  if (qda_status_t status = get_session(session, &s)) return status;
-  if (cmd == Cmd::setDataFormat)  // blocksize, data size, data mode, append status
-    return set_all(*s, cmd, id,
-                   {{Param::Blocksize, a}, {Param::DataSize, b}, {Param::DataMode, c}, {Param::AppendStatus, d}});
-  // setUserData: frame, sub-block length, sub-block position, word.
+qda_status_t set_data_format(Session &s, Cmd cmd, int32_t id, int32_t blocksize, int32_t data_size,
+                             int32_t data_mode, int32_t append_status) {
+  return set_all(s, cmd, id,
+                 {{Param::Blocksize, blocksize},
+                  {Param::DataSize, data_size},
+                  {Param::DataMode, data_mode},
+                  {Param::AppendStatus, append_status}});
+}
+
+qda_status_t set_user_data(Session &s, Cmd, int32_t id, int32_t a, int32_t b, int32_t c, int32_t d) {
+  // Frame, sub-block length, sub-block position, word.
   struct {
     const char *what;
     int32_t v;
@@ -313,8 +316,7 @@ qda_status_t serve_setDataFormat(Cmd cmd, qda_session_t session, qda_int32_t id,
     return fail(kErrOutOfRange, "setUserData: sub-block %d+%d runs past %d", c, b,
                 int_of(qda7720::UD_SUBLEN_MAX));
   std::vector<ChanRef> refs;
-  qda_status_t st = resolve_ids(*s, id, &refs);
-  if (st) return st;
+  if (qda_status_t st = resolve_ids(s, id, &refs)) return st;
   for (const ChanRef &r : refs) r.mod->user_data = {a, b, c, d};
   return kOk;
 }

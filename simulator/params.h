@@ -65,6 +65,12 @@ qda_status_t plan_set(Session &s, Cmd cmd, Param p, int32_t id, double value, Se
 void commit_set(Session &s, const SetPlan &plan);
 qda_status_t param_set(Session &s, Cmd cmd, Param p, int32_t id, double value);
 qda_status_t param_get(Session &s, Cmd cmd, Param p, int32_t id, double *value);
+// The setDataFormat family: setDataFormat (blocksize, data size, data mode,
+// append status, all or nothing) and setUserData (frame, sub-block length,
+// sub-block position, word).
+qda_status_t set_data_format(Session &s, Cmd cmd, int32_t id, int32_t blocksize, int32_t data_size,
+                             int32_t data_mode, int32_t append_status);
+qda_status_t set_user_data(Session &s, Cmd cmd, int32_t id, int32_t a, int32_t b, int32_t c, int32_t d);
 // preset: every per-channel parameter of the channels of id to its default.
 qda_status_t preset_channels(Session &s, int32_t id);
 // Minimum, maximum, default and step of p for the channels of id.

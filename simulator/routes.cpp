@@ -78,6 +78,11 @@ qda_status_t trigger_measure(Session &s, int32_t id) { return meas_action(s, Cmd
 using WriteWord = qda_status_t (*)(Session &, Cmd, int32_t, int32_t, int32_t);
 using ReadWord = qda_status_t (*)(Session &, Cmd, int32_t, int32_t, int32_t *);
 
+// The setDataFormat family: (session, id, four integers).
+using FourIntegers = qda_status_t (*)(Session &, Cmd, int32_t, int32_t, int32_t, int32_t, int32_t);
+// The getLockMode family: (session, &value).
+using SessionRead = qda_status_t (*)(Session &, int32_t *);
+
 // The close family: (session).
 using SessionOnly = qda_status_t (*)(Session &);
 
@@ -481,6 +486,18 @@ const Route<ReadWord> kReadRegister32Routes[] = {
     {Cmd::scaDspDownload,            sca_dsp_download,        kNoParam},
 };
 
+// setDataFormat family: (session, id, a, b, c, d)
+const Route<FourIntegers> kSetDataFormatRoutes[] = {
+    {Cmd::setDataFormat,             set_data_format,         kNoParam},
+    {Cmd::setUserData,               set_user_data,           kNoParam},
+};
+
+// getLockMode family: (session, &value)
+const Route<SessionRead> kGetLockModeRoutes[] = {
+    {Cmd::getLockMode,               get_lock_mode,           kNoParam},
+    {Cmd::arrayNextChan,             array_next_channel,      kNoParam},
+};
+
 // setTriggerLevel, getTriggerLevel and getTriggerLevelLimits: the selector
 // chooses the parameter row.
 struct SelectorRoute {
@@ -537,6 +554,8 @@ std::vector<RouteInfo> parameter_routes() {
   list_routes(kCloseRoutes, "close", &out);
   list_routes(kWriteRegister32Routes, "writeRegister32", &out);
   list_routes(kReadRegister32Routes, "readRegister32", &out);
+  list_routes(kSetDataFormatRoutes, "setDataFormat", &out);
+  list_routes(kGetLockModeRoutes, "getLockMode", &out);
   for (const SelectorRoute &r : kTriggerLevelRoutes) {
     out.push_back({Cmd::setTriggerLevel, r.param, "setTriggerLevel"});
     out.push_back({Cmd::getTriggerLevel, r.param, "getTriggerLevel"});
@@ -615,6 +634,22 @@ qda_status_t serve_readRegister32(Cmd cmd, qda_session_t session, qda_int32_t id
   if (!value) return fail(kErrNullPointer, "%s: value address is NULL", cmd_name(cmd));
   const auto *route = route_of<kReadRegister32Routes>(cmd);
   return route ? route->serve(*s, cmd, id, reg, value) : no_route(cmd);
+}
+
+qda_status_t serve_setDataFormat(Cmd cmd, qda_session_t session, qda_int32_t id, qda_int32_t a, qda_int32_t b,
+                                 qda_int32_t c, qda_int32_t d) {
+  Session *s = nullptr;
+  if (qda_status_t status = get_session(session, &s)) return status;
+  const auto *route = route_of<kSetDataFormatRoutes>(cmd);
+  return route ? route->serve(*s, cmd, id, a, b, c, d) : no_route(cmd);
+}
+
+qda_status_t serve_getLockMode(Cmd cmd, qda_session_t session, qda_int32_t *value) {
+  Session *s = nullptr;
+  if (qda_status_t status = get_session(session, &s)) return status;
+  if (!value) return fail(kErrNullPointer, "value address is NULL");
+  const auto *route = route_of<kGetLockModeRoutes>(cmd);
+  return route ? route->serve(*s, value) : no_route(cmd);
 }
 
 qda_status_t serve_getTriggerLevel(Cmd cmd, qda_session_t session, qda_int32_t id, qda_int32_t selector,

@@ -401,18 +401,15 @@ qda_status_t serve_getGroupInfo(Cmd, qda_session_t session, qda_int32_t groupId,
 
 // ---- lock mode, array channel list -----------------------------------------------------
 
-qda_status_t serve_getLockMode(Cmd cmd, qda_session_t session, qda_int32_t *value) {
-  Session *s = nullptr;
-  qda_status_t st = get_session(session, &s);
-  if (st) return st;
-  if (!value) return fail(kErrNullPointer, "value address is NULL");
-  if (cmd == Cmd::getLockMode) {
-    *value = s->lock_mode;
-    return kOk;
-  }
-  // arrayNextChan: the channel the next arrayReadChan reads.
-  if (s->array_list.empty()) return fail(kErrNoChannels, "arrayControl set no channel list");
-  *value = s->array_list[s->array_pos % s->array_list.size()];
+qda_status_t get_lock_mode(Session &s, int32_t *value) {
+  *value = s.lock_mode;
+  return kOk;
+}
+
+qda_status_t array_next_channel(Session &s, int32_t *value) {
+  // The channel the next arrayReadChan reads.
+  if (s.array_list.empty()) return fail(kErrNoChannels, "arrayControl set no channel list");
+  *value = s.array_list[s.array_pos % s.array_list.size()];
   return kOk;
 }
 

@@ -96,6 +96,9 @@ qda_status_t display_state(Session &s);
 // Session settings.
 qda_status_t set_lock_mode(Session &s, int32_t value);
 qda_status_t set_trace_level(Session &s, int32_t value);
+// The getLockMode family: getLockMode, arrayNextChan.
+qda_status_t get_lock_mode(Session &s, int32_t *value);
+qda_status_t array_next_channel(Session &s, int32_t *value);
 // Accepts any channel or group id of the session and does nothing else
 // (autoZero, cachedParmUpdate, reenableInterrupt: nothing to do in the
 // simulated module).

@@ -30,7 +30,8 @@ std::vector<Row> command_list() {
 // The families routes.cpp routes by a table.
 const std::set<std::string> kRoutedFamilies = {"setBlocksize", "setSpan", "getBlocksize", "getSpan",
                                                "getSpanLimits", "initMeasure", "close",
-                                               "writeRegister32", "readRegister32"};
+                                               "writeRegister32", "readRegister32", "setDataFormat",
+                                               "getLockMode"};
 
 std::string param_name(sim::Param p) { return sim::param_desc(p).name; }
 
