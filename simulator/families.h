@@ -1,7 +1,8 @@
 // The simulator's view of the command list: one enumerator per driver
 // command, its name, and one implementation function per command family
-// (serve_<family>), all expanded from driver/commands.def. The generated entry
-// points forward to these functions.
+// (serve_<family>), all expanded from driver/commands.def. The entry points
+// (entry_points.cpp) forward to these functions; routes.cpp defines those of
+// the families that hold several different commands.
 #ifndef QDA_SIM_FAMILIES_H
 #define QDA_SIM_FAMILIES_H
 

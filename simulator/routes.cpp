@@ -1,9 +1,12 @@
-// Which function serves each command of the families that hold several
-// commands, and for the parameter families the parameter row (params.def)
-// it works on. One table per family, rows in the
-// family's order in driver/commands.def: a grep for a command's name lands
-// on its row here. The simulator's self-check proves that every parameter
-// row is bound and that every command of these families has exactly one row.
+// The routing table: for every family that holds several different
+// commands, which function serves each command, and for the parameter
+// families the parameter row (params.def) it works on. One table per family,
+// rows in the family's order in driver/commands.def, so that a grep for a
+// command's name lands on its row here. A family of one command (or of
+// aliases that all behave alike: init, self_test) is served by its
+// serve_<family> in the file of its topic. The simulator's self-check proves
+// that every parameter row is bound and that every command of these
+// families has exactly one row.
 #include "routes.h"
 
 #include <array>

@@ -1,5 +1,5 @@
-// The routing of the parameter families (routes.cpp): which function
-// serves each command and the parameter row it works on.
+// The routing table (routes.cpp): which function serves each command of a
+// family of several commands, and the parameter row it works on.
 #ifndef QDA_SIM_ROUTES_H
 #define QDA_SIM_ROUTES_H
 
@@ -17,7 +17,8 @@ struct RouteInfo {
   const char *family;  // the family whose table holds the row
 };
 
-// Every route of the parameter families, table after table.
+// Every route of the table, family after family (the trigger-level
+// selectors as one route per selector and command).
 std::vector<RouteInfo> parameter_routes();
 
 }  // namespace sim
