@@ -546,7 +546,7 @@ void list_routes(const Route<Serve> (&table)[N], const char *family, std::vector
 
 }  // namespace
 
-std::vector<RouteInfo> parameter_routes() {
+std::vector<RouteInfo> route_table() {
   std::vector<RouteInfo> out;
   list_routes(kSetBlocksizeRoutes, "setBlocksize", &out);
   list_routes(kSetSpanRoutes, "setSpan", &out);

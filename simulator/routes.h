@@ -19,7 +19,7 @@ struct RouteInfo {
 
 // Every route of the table, family after family (the trigger-level
 // selectors as one route per selector and command).
-std::vector<RouteInfo> parameter_routes();
+std::vector<RouteInfo> route_table();
 
 }  // namespace sim
 

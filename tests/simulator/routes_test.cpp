@@ -39,7 +39,7 @@ std::string param_name(sim::Param p) { return sim::param_desc(p).name; }
 
 TEST(Routes, EveryParameterRowIsBoundToACommand) {
   std::set<int> bound;
-  for (const sim::RouteInfo &r : sim::parameter_routes())
+  for (const sim::RouteInfo &r : sim::route_table())
     if (r.param != sim::Param::count_) bound.insert(static_cast<int>(r.param));
   for (int i = 0; i < sim::kParamCount; ++i)
     EXPECT_TRUE(bound.count(i)) << param_name(static_cast<sim::Param>(i)) << " has no command";
@@ -50,7 +50,7 @@ TEST(Routes, EveryCommandOfARoutedFamilyHasOneRouteInTableOrder) {
   for (const Row &row : command_list())
     if (kRoutedFamilies.count(row.family)) listed[row.family].push_back(row.cmd);
   std::map<sim::Cmd, int> seen;
-  for (const sim::RouteInfo &r : sim::parameter_routes()) {
+  for (const sim::RouteInfo &r : sim::route_table()) {
     if (kRoutedFamilies.count(r.family)) routed[r.family].push_back(r.cmd);
   }
   ASSERT_EQ(kRoutedFamilies.size(), listed.size());
@@ -68,7 +68,7 @@ TEST(Routes, ACommandNamedAfterAParameterIsBoundToItsRow) {
   const std::map<std::string, std::string> other_names = {{"resetLbus", "LbusReset"}};
   const std::set<std::string> by_selector = {"setTriggerLevel", "getTriggerLevel", "getTriggerLevelLimits"};
   std::map<std::string, std::set<std::string>> bound;  // command -> rows
-  for (const sim::RouteInfo &r : sim::parameter_routes())
+  for (const sim::RouteInfo &r : sim::route_table())
     bound[sim::cmd_name(r.cmd)].insert(r.param == sim::Param::count_ ? "" : param_name(r.param));
   for (const Row &row : command_list()) {
     std::string name = sim::cmd_name(row.cmd);
