@@ -77,7 +77,7 @@ inline double normal_from_half(uint64_t bits, unsigned half) {
   uint32_t word = static_cast<uint32_t>(bits >> (32 * half));
   unsigned bin = word >> 20;
   double frac = (static_cast<double>(static_cast<int32_t>(word & 0xFFFFFu)) + 0.5) * 0x1p-20;
-  if (__builtin_expect(bin - 1u < static_cast<unsigned>(kNormalBins - 2), 1)) {
+  if (bin - 1u < static_cast<unsigned>(kNormalBins - 2)) {
     const double *q = g_normal_table.q + bin;
     return q[0] + (q[1] - q[0]) * frac;
   }
