@@ -58,13 +58,18 @@ int main(int argc, char **argv) {
   qda_int32_t n = 0;
   if (!check(qda7720_readFloat64Data(h, group, 0, column.data(), kSamples, &n, 1), "readFloat64Data"))
     return 1;  // warms the path
+  // The reads, then the floor in a loop of its own, so that the floor does
+  // not depend on how long the read before it took (a slow read lets other
+  // work push the column out of the cache).
   std::vector<double> t_read, t_floor;
   for (int r = 0; r < repeats; ++r) {
     auto t0 = std::chrono::steady_clock::now();
     qda_status_t st = qda7720_readFloat64Data(h, group, 0, column.data(), kSamples, &n, 1);
     t_read.push_back(seconds_since(t0));
     if (!check(st, "readFloat64Data") || n != kSamples) return 1;
-    t0 = std::chrono::steady_clock::now();
+  }
+  for (int r = 0; r < repeats; ++r) {
+    auto t0 = std::chrono::steady_clock::now();
     std::memset(column.data(), r & 0xff, sizeof(double) * column.size());
     // Keeps the fill from being optimised away.
     volatile double sink = column[static_cast<size_t>(r) % column.size()];
