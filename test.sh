@@ -19,3 +19,7 @@ ctest --test-dir build-sanitize --output-on-failure -j "$jobs" -L "unit|simulato
 # The fuzz harnesses of tests/fuzz, about 20 seconds each (scripts/fuzz.sh
 # builds build-fuzz/ with clang and the sanitizers).
 scripts/fuzz.sh 20
+
+# The Windows check: 32- and 64-bit Windows builds (MinGW-w64, installed
+# when missing) and their tests under wine.
+scripts/windows-check.sh
