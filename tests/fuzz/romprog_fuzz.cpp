@@ -1,6 +1,6 @@
 // libFuzzer harness of romprog's image loader and answer reader: each input
-// is a module (how many source boards), a mode, the answers typed and the
-// image file's bytes. romprog runs against the scripted driver of its unit
+// is a module (how many source boards, which driver calls fail), a mode, the
+// answers typed and the image file's bytes. romprog runs against the scripted driver of its unit
 // tests, which reads every word it is handed.
 //
 // After every run:
@@ -83,6 +83,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     FuzzedDataProvider in(data, size);
     fake.reset();
     fake.sources = in.ConsumeIntegralInRange<qda_int32_t>(-1, 7);
+    /* Sometimes a driver that fails along the way: a programming call, a
+     * board reading, a board that keeps its old ROM, a warning status for
+     * the image id. */
+    const qda_status_t fault = -1074003950;
+    if (in.ConsumeIntegralInRange<int>(0, 3) == 0)
+        fake.prog_rom = {in.ConsumeIntegralInRange<int>(1, 3), fault};
+    if (in.ConsumeIntegralInRange<int>(0, 3) == 0)
+        fake.get_rev = {in.ConsumeIntegralInRange<int>(1, 6), fault};
+    fake.prog_silently_fails = in.ConsumeIntegralInRange<int>(0, 7) == 0;
+    fake.fwrev_status = in.ConsumeIntegralInRange<int>(0, 7) == 0 ? 1 : 0;
     const bool program = in.ConsumeBool();
     const bool valid_header = in.ConsumeBool();
     const std::string answers = in.ConsumeRandomLengthString(200);
