@@ -1,8 +1,11 @@
 // Argument converters: every input after the command name passes through one
 // of these before it reaches the driver.
-#include <cmath>
+#include "convert.h"
 
-#include "gateway.h"
+#include <cstring>
+
+#include "call.h"
+#include "constants.h"
 
 qda_int32_t integerConversion(double value) {
     // Doubles in [-2^63, 2^63) truncate to a 64-bit integer; everything else,
@@ -14,6 +17,13 @@ qda_int32_t integerConversion(double value) {
 
 size_t elementCount(const mxArray *a) {
     return static_cast<size_t>(mxGetM(a)) * static_cast<size_t>(mxGetN(a));
+}
+
+const char *copyText(const mxArray *a, const Fault &copyFailure) {
+    size_t count = elementCount(a);
+    char *text = static_cast<char *>(callocTemp(count + 1, 1));
+    if (mxGetString(a, text, static_cast<mwSize>(count + 1)) != 0) fail(copyFailure);
+    return std::strlen(text) == count ? text : nullptr;
 }
 
 // Numbers are the numeric classes and logical; every other class (cell,
@@ -39,23 +49,22 @@ static bool isNumericClass(mxClassID id) {
 }
 
 void checkNumericArg(const mxArray *a) {
-    if (mxIsSparse(a) || !isNumericClass(mxGetClassID(a))) fail("Invalid matrix class.\n");
-    if (mxIsComplex(a)) fail("Complex data not allowed.\n");
-    if (mxGetNumberOfDimensions(a) > 2) fail("Multi-dimensional data not allowed.\n");
+    if (mxIsSparse(a) || !isNumericClass(mxGetClassID(a))) fail(fault::invalidClass);
+    if (mxIsComplex(a)) fail(fault::complexData);
+    if (mxGetNumberOfDimensions(a) > 2) fail(fault::multiDimensional);
 }
 
 void checkScalarArg(const mxArray *a) {
     checkNumericArg(a);
-    if (mxGetM(a) != 1 || mxGetN(a) != 1) fail("Scalar data expected.\n");
+    if (mxGetM(a) != 1 || mxGetN(a) != 1) fail(fault::scalarExpected);
 }
 
-// A constant name in a scalar position: its value from the constant table.
+// A constant name in a scalar position: its value from the constant table. A
+// name with a NUL character in it is no constant's name.
 static double constantArg(const mxArray *a) {
-    size_t size = elementCount(a) + 1;
-    char *text = static_cast<char *>(callocTemp(size, 1));
-    if (mxGetString(a, text, static_cast<mwSize>(size)) != 0)
-        fail("Failed to convert resource string.\n");
-    return lookupConstant(text);
+    const char *name = copyText(a, fault::resourceConversion);
+    if (name == nullptr) fail(fault::constantLookup);
+    return lookupConstant(name);
 }
 
 double getScalarArg(const mxArray *a) {
@@ -64,22 +73,26 @@ double getScalarArg(const mxArray *a) {
     return mxGetScalar(a);
 }
 
-qda_int32_t getIntArg(const mxArray *a) {
-    mxClassID id = mxGetClassID(a);
-    if (id == mxCHAR_CLASS) return integerConversion(constantArg(a));
-    checkScalarArg(a);
+qda_int32_t integerOfScalar(const mxArray *a) {
     // 64-bit integers keep their exact low 32 bits; a detour through double
     // would round them above 2^53.
+    mxClassID id = mxGetClassID(a);
     if (id == mxINT64_CLASS || id == mxUINT64_CLASS)
         return static_cast<qda_int32_t>(*static_cast<const uint64_t *>(mxGetData(a)));
     return integerConversion(mxGetScalar(a));
+}
+
+qda_int32_t getIntArg(const mxArray *a) {
+    if (mxGetClassID(a) == mxCHAR_CLASS) return integerConversion(constantArg(a));
+    checkScalarArg(a);
+    return integerOfScalar(a);
 }
 
 double getRealArg(const mxArray *a) { return getScalarArg(a); }
 
 static void checkVectorArg(const mxArray *a) {
     checkNumericArg(a);
-    if (mxGetM(a) != 1 && mxGetN(a) != 1) fail("Vector data expected.\n");
+    if (mxGetM(a) != 1 && mxGetN(a) != 1) fail(fault::vectorExpected);
 }
 
 template <typename In, typename Out, typename Convert>
@@ -148,18 +161,17 @@ double *getRealVectorArg(const mxArray *a, size_t minCount) {
     return buf;
 }
 
-static char *textArg(const mxArray *a, const char *copyFailure) {
-    if (mxGetClassID(a) != mxCHAR_CLASS) fail("String data expected.\n");
-    if (mxGetNumberOfDimensions(a) > 2) fail("Multi-dimensional data not allowed.\n");
-    if (mxGetM(a) != 1 && mxGetN(a) != 1) fail("Data must be a single string.\n");
-    size_t size = elementCount(a) + 1;
-    char *buf = static_cast<char *>(callocTemp(size, 1));
-    if (mxGetString(a, buf, static_cast<mwSize>(size)) != 0) fail(copyFailure);
-    return buf;
+// A text with a NUL character in it would reach the driver cut short at the
+// NUL: it is refused like a text that is not one single string.
+static char *textArg(const mxArray *a, const Fault &copyFailure) {
+    if (mxGetClassID(a) != mxCHAR_CLASS) fail(fault::stringExpected);
+    if (mxGetNumberOfDimensions(a) > 2) fail(fault::multiDimensional);
+    if (mxGetM(a) != 1 && mxGetN(a) != 1) fail(fault::singleString);
+    const char *text = copyText(a, copyFailure);
+    if (text == nullptr) fail(fault::singleString);
+    return const_cast<char *>(text);
 }
 
-char *getResourceStringArg(const mxArray *a) {
-    return textArg(a, "Failed to convert resource string.\n");
-}
+char *getResourceStringArg(const mxArray *a) { return textArg(a, fault::resourceConversion); }
 
-char *getStringArg(const mxArray *a) { return textArg(a, "Failed to convert string.\n"); }
+char *getStringArg(const mxArray *a) { return textArg(a, fault::stringConversion); }

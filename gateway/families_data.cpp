@@ -2,6 +2,7 @@
 // columns handed back to the caller, with no intermediate buffer.
 #include "families.h"
 #include "qda7720_constants.h"
+#include "settings.h"
 
 // The class of readRawData's column follows the data size of the channel.
 static mxClassID rawDataClass(qda_int32_t dataSize) {
@@ -10,70 +11,58 @@ static mxClassID rawDataClass(qda_int32_t dataSize) {
     return mxINT32_CLASS;
 }
 
-// [status, data, count] = qda7720('readRawData', session, id, a, K, b)
+// [status, data, actualCount] = qda7720('readRawData', session, id, dataType, count, wait)
 FAMILY_HANDLER(readRawData) {
-    auto driver = claimCommand(kFamily_readRawData, name, nlhs, 3, nrhs, 6);
-    if (!driver) return 0;
-    qda_session_t session = getIntArg(prhs[1]);
-    qda_int32_t id = getIntArg(prhs[2]);
-    qda_int32_t a = getIntArg(prhs[3]);
-    qda_int32_t count = getIntArg(prhs[4]);
-    qda_int32_t b = getIntArg(prhs[5]);
+    qda_session_t session = getIntArg(in.session);
+    qda_int32_t id = getIntArg(in.id);
+    qda_int32_t dataType = getIntArg(in.dataType);
+    qda_int32_t count = getIntArg(in.count);
+    qda_int32_t wait = getIntArg(in.wait);
     requireSize(count);
     // The query's status is not examined: without an answer the class stays int32.
     qda_int32_t dataSize = 0;
     qda7720_getDataSize(session, id, &dataSize);
-    void *data = newColumn(&plhs[1], rawDataClass(dataSize), count);
-    qda_int32_t *actualCount = newInt32(&plhs[2]);
-    qda_int32_t *status = newStatus(&plhs[0]);
-    *status = driver(session, id, a, data, count, actualCount, b);
-    return 1;
+    void *data = newColumn(out.data, rawDataClass(dataSize), count);
+    qda_int32_t *actualCount = newInt32(out.actualCount);
+    qda_int32_t *status = newStatus(out.status);
+    *status = driver(session, id, dataType, data, count, actualCount, wait);
 }
 
-// [status, data, count] = qda7720('readFloat64Data', session, id, a, K, b)
+// [status, data, actualCount] = qda7720('readFloat64Data', session, id, dataType, count, wait)
 FAMILY_HANDLER(readFloat64Data) {
-    auto driver = claimCommand(kFamily_readFloat64Data, name, nlhs, 3, nrhs, 6);
-    if (!driver) return 0;
-    qda_session_t session = getIntArg(prhs[1]);
-    qda_int32_t id = getIntArg(prhs[2]);
-    qda_int32_t a = getIntArg(prhs[3]);
-    qda_int32_t count = getIntArg(prhs[4]);
-    qda_int32_t b = getIntArg(prhs[5]);
+    qda_session_t session = getIntArg(in.session);
+    qda_int32_t id = getIntArg(in.id);
+    qda_int32_t dataType = getIntArg(in.dataType);
+    qda_int32_t count = getIntArg(in.count);
+    qda_int32_t wait = getIntArg(in.wait);
     requireSize(count);
-    auto *data = static_cast<double *>(newColumn(&plhs[1], mxDOUBLE_CLASS, count));
-    qda_int32_t *actualCount = newInt32(&plhs[2]);
-    qda_int32_t *status = newStatus(&plhs[0]);
-    *status = driver(session, id, a, data, count, actualCount, b);
-    return 1;
+    double *data = newColumn(out.data, count);
+    qda_int32_t *actualCount = newInt32(out.actualCount);
+    qda_int32_t *status = newStatus(out.status);
+    *status = driver(session, id, dataType, data, count, actualCount, wait);
 }
 
-// [status, data, count] = qda7720('getRawTachs', session, a, K)
+// [status, data, actualCount] = qda7720('getRawTachs', session, id, count)
 FAMILY_HANDLER(getRawTachs) {
-    auto driver = claimCommand(kFamily_getRawTachs, name, nlhs, 3, nrhs, 4);
-    if (!driver) return 0;
-    qda_session_t session = getIntArg(prhs[1]);
-    qda_int32_t a = getIntArg(prhs[2]);
-    qda_int32_t count = requireSize(getIntArg(prhs[3]));
-    auto *data = static_cast<qda_int32_t *>(newColumn(&plhs[1], mxINT32_CLASS, count));
-    qda_int32_t *actualCount = newInt32(&plhs[2]);
-    qda_int32_t *status = newStatus(&plhs[0]);
-    *status = driver(session, a, data, count, actualCount);
-    return 1;
+    qda_session_t session = getIntArg(in.session);
+    qda_int32_t id = getIntArg(in.id);
+    qda_int32_t count = requireSize(getIntArg(in.count));
+    qda_int32_t *data = newColumn(out.data, count);
+    qda_int32_t *actualCount = newInt32(out.actualCount);
+    qda_int32_t *status = newStatus(out.status);
+    *status = driver(session, id, data, count, actualCount);
 }
 
-// [status, data, count] = qda7720('sendTachs', session, a, b, K)
+// [status, data, actualCount] = qda7720('sendTachs', session, id, mode, count)
 FAMILY_HANDLER(sendTachs) {
-    auto driver = claimCommand(kFamily_sendTachs, name, nlhs, 3, nrhs, 5);
-    if (!driver) return 0;
-    qda_session_t session = getIntArg(prhs[1]);
-    qda_int32_t a = getIntArg(prhs[2]);
-    qda_int32_t b = getIntArg(prhs[3]);
-    qda_int32_t count = requireSize(getIntArg(prhs[4]));
-    auto *data = static_cast<qda_int32_t *>(newColumn(&plhs[1], mxINT32_CLASS, count));
-    qda_int32_t *actualCount = newInt32(&plhs[2]);
-    qda_int32_t *status = newStatus(&plhs[0]);
-    *status = driver(session, a, b, data, count, actualCount);
-    return 1;
+    qda_session_t session = getIntArg(in.session);
+    qda_int32_t id = getIntArg(in.id);
+    qda_int32_t mode = getIntArg(in.mode);
+    qda_int32_t count = requireSize(getIntArg(in.count));
+    qda_int32_t *data = newColumn(out.data, count);
+    qda_int32_t *actualCount = newInt32(out.actualCount);
+    qda_int32_t *status = newStatus(out.status);
+    *status = driver(session, id, mode, data, count, actualCount);
 }
 
 // [status, count, values] = qda7720('arrayReadChan', session)
@@ -81,48 +70,40 @@ FAMILY_HANDLER(sendTachs) {
 // length: it gets room for the most the driver writes, and is cut to
 // realBufLen rows afterwards.
 FAMILY_HANDLER(arrayReadChan) {
-    auto driver = claimCommand(kFamily_arrayReadChan, name, nlhs, 3, nrhs, 2);
-    if (!driver) return 0;
-    qda_session_t session = getIntArg(prhs[1]);
-    qda_int32_t *count = newInt32(&plhs[1]);
-    auto *values = static_cast<double *>(
-        newGuardedColumn(&plhs[2], mxDOUBLE_CLASS, realBufLen, QDA_ARRAY_READ_MAX));
-    qda_int32_t *status = newStatus(&plhs[0]);
+    qda_session_t session = getIntArg(in.session);
+    qda_int32_t *count = newInt32(out.count);
+    double *values = newGuardedColumn(out.values, realBufLen, QDA_ARRAY_READ_MAX);
+    qda_int32_t *status = newStatus(out.status);
     *status = driver(session, count, values);
-    shrinkColumn(plhs[2], realBufLen);
-    return 1;
+    shrinkColumn(out.values, realBufLen);
 }
 
-// [status, t1, t2, t3, t4, i1, i2, t5, t6] = qda7720('readTrailerData', session)
+// [status, blockStart, triggerPosition, rpm1, rpm2, info, blockNumber, span, sampleRate] =
+//     qda7720('readTrailerData', session)
 FAMILY_HANDLER(readTrailerData) {
-    auto driver = claimCommand(kFamily_readTrailerData, name, nlhs, 9, nrhs, 2);
-    if (!driver) return 0;
-    qda_session_t session = getIntArg(prhs[1]);
-    double *t1 = newDouble(&plhs[1]);
-    double *t2 = newDouble(&plhs[2]);
-    double *t3 = newDouble(&plhs[3]);
-    double *t4 = newDouble(&plhs[4]);
-    qda_int32_t *i1 = newInt32(&plhs[5]);
-    qda_int32_t *i2 = newInt32(&plhs[6]);
-    double *t5 = newDouble(&plhs[7]);
-    double *t6 = newDouble(&plhs[8]);
-    qda_int32_t *status = newStatus(&plhs[0]);
-    *status = driver(session, t1, t2, t3, t4, i1, i2, t5, t6);
-    return 1;
+    qda_session_t session = getIntArg(in.session);
+    double *blockStart = newDouble(out.blockStart);
+    double *triggerPosition = newDouble(out.triggerPosition);
+    double *rpm1 = newDouble(out.rpm1);
+    double *rpm2 = newDouble(out.rpm2);
+    qda_int32_t *info = newInt32(out.info);
+    qda_int32_t *blockNumber = newInt32(out.blockNumber);
+    double *span = newDouble(out.span);
+    double *sampleRate = newDouble(out.sampleRate);
+    qda_int32_t *status = newStatus(out.status);
+    *status = driver(session, blockStart, triggerPosition, rpm1, rpm2, info, blockNumber, span,
+                     sampleRate);
 }
 
-// [status, value, text] = qda7720('getCurrentData', session, i1, i2, i3)
+// [status, value, text] = qda7720('getCurrentData', session, id, selector, index)
 FAMILY_HANDLER(getCurrentData) {
-    auto driver = claimCommand(kFamily_getCurrentData, name, nlhs, 3, nrhs, 5);
-    if (!driver) return 0;
-    qda_session_t session = getIntArg(prhs[1]);
-    qda_int32_t i1 = getIntArg(prhs[2]);
-    qda_int32_t i2 = getIntArg(prhs[3]);
-    qda_int32_t i3 = getIntArg(prhs[4]);
-    qda_int32_t *value = newInt32(&plhs[1]);
+    qda_session_t session = getIntArg(in.session);
+    qda_int32_t id = getIntArg(in.id);
+    qda_int32_t selector = getIntArg(in.selector);
+    qda_int32_t index = getIntArg(in.index);
+    qda_int32_t *value = newInt32(out.value);
     TextBuffer text = newFixedText();
-    qda_int32_t *status = newStatus(&plhs[0]);
-    *status = driver(session, i1, i2, i3, text.data, value);
-    returnText(&plhs[2], text);
-    return 1;
+    qda_int32_t *status = newStatus(out.status);
+    *status = driver(session, id, selector, index, text.data, value);
+    returnText(out.text, text);
 }

@@ -1,106 +1,93 @@
 // Source families: word transfers to and from a source board, the source
 // buffer, the board's revision and states, and the firmware image commands.
+#include <cstring>
+
 #include "families.h"
 
-// An int32 column of count rows holding the first count words of the
-// converted input, handed to the driver, which may rewrite it in place.
-static qda_int32_t *newWordColumn(mxArray **slot, const qda_int32_t *words, qda_int32_t count) {
-    auto *column = static_cast<qda_int32_t *>(newColumn(slot, mxINT32_CLASS, count));
-    if (count > 0) std::memcpy(column, words, static_cast<size_t>(count) * sizeof *column);
-    return column;
+// The first count words of words copied into a new int32 column, which the
+// driver may rewrite in place.
+static qda_int32_t *newWordColumn(Out<OutKind::Column, qda_int32_t> column,
+                                  const qda_int32_t *words, qda_int32_t count) {
+    qda_int32_t *data = newColumn(column, count);
+    if (count > 0) std::memcpy(data, words, static_cast<size_t>(count) * sizeof *data);
+    return data;
 }
 
-// [status, words] = qda7720('srcRxfr', session, id, wordCount, words, in5)
+// [status, words] = qda7720('srcRxfr', session, id, numWords, words, mode)
+// The words go to the driver in the output column, which returns them as
+// the driver left them.
 FAMILY_HANDLER(srcRxfr) {
-    auto driver = claimCommand(kFamily_srcRxfr, name, nlhs, 2, nrhs, 6);
-    if (!driver) return 0;
-    qda_session_t session = getIntArg(prhs[1]);
-    qda_int32_t id = getIntArg(prhs[2]);
-    qda_int32_t wordCount = getIntArg(prhs[3]);
-    const qda_int32_t *words = getIntVectorArg(prhs[4]);
-    qda_int32_t in5 = getIntArg(prhs[5]);
-    requireSize(wordCount);
-    requireVectorLength(prhs[4], wordCount);
-    qda_int32_t *column = newWordColumn(&plhs[1], words, wordCount);
-    qda_int32_t *status = newStatus(&plhs[0]);
-    *status = driver(session, id, wordCount, column, in5);
-    return 1;
+    qda_session_t session = getIntArg(in.session);
+    qda_int32_t id = getIntArg(in.id);
+    qda_int32_t numWords = getIntArg(in.numWords);
+    const qda_int32_t *words = getIntVectorArg(in.words);
+    qda_int32_t mode = getIntArg(in.mode);
+    requireSize(numWords);
+    requireVectorLength(elementCount(in.words), numWords);
+    qda_int32_t *column = newWordColumn(out.words, words, numWords);
+    qda_int32_t *status = newStatus(out.status);
+    *status = driver(session, id, numWords, column, mode);
 }
 
-// status = qda7720('writeSrcBufferData', session, id, words, numWords, in5)
+// status = qda7720('writeSrcBufferData', session, id, words, numWords, mode)
 FAMILY_HANDLER(writeSrcBufferData) {
-    auto driver = claimCommand(kFamily_writeSrcBufferData, name, nlhs, 1, nrhs, 6);
-    if (!driver) return 0;
-    qda_session_t session = getIntArg(prhs[1]);
-    qda_int32_t id = getIntArg(prhs[2]);
-    const qda_int32_t *words = getIntVectorArg(prhs[3]);
-    qda_int32_t numWords = getIntArg(prhs[4]);
-    qda_int32_t in5 = getIntArg(prhs[5]);
+    qda_session_t session = getIntArg(in.session);
+    qda_int32_t id = getIntArg(in.id);
+    const qda_int32_t *words = getIntVectorArg(in.words);
+    qda_int32_t numWords = getIntArg(in.numWords);
+    qda_int32_t mode = getIntArg(in.mode);
     requireSize(numWords);
-    requireVectorLength(prhs[3], numWords);
-    qda_int32_t *status = newStatus(&plhs[0]);
-    *status = driver(session, id, words, numWords, in5);
-    return 1;
+    requireVectorLength(elementCount(in.words), numWords);
+    qda_int32_t *status = newStatus(out.status);
+    *status = driver(session, id, words, numWords, mode);
 }
 
 // [status, romId, romDate, hardwareId, hardwareDate] = qda7720('srcGetRev', session, channelId)
 FAMILY_HANDLER(srcGetRev) {
-    auto driver = claimCommand(kFamily_srcGetRev, name, nlhs, 5, nrhs, 3);
-    if (!driver) return 0;
-    qda_session_t session = getIntArg(prhs[1]);
-    qda_int32_t channelId = getIntArg(prhs[2]);
-    qda_int32_t *romId = newInt32(&plhs[1]);
-    qda_int32_t *romDate = newInt32(&plhs[2]);
-    qda_int32_t *hardwareId = newInt32(&plhs[3]);
+    qda_session_t session = getIntArg(in.session);
+    qda_int32_t channelId = getIntArg(in.channelId);
+    qda_int32_t *romId = newInt32(out.romId);
+    qda_int32_t *romDate = newInt32(out.romDate);
+    qda_int32_t *hardwareId = newInt32(out.hardwareId);
     TextBuffer hardwareDate = newFixedText();
-    qda_int32_t *status = newStatus(&plhs[0]);
+    qda_int32_t *status = newStatus(out.status);
     *status = driver(session, channelId, romId, romDate, hardwareId, hardwareDate.data);
-    returnText(&plhs[4], hardwareDate);
-    return 1;
+    returnText(out.hardwareDate, hardwareDate);
 }
 
-// [status, s1, s2, s3, s4] = qda7720('getSrcArbStates', session, id)
+// [status, state1, state2, state3, state4] = qda7720('getSrcArbStates', session, id)
 FAMILY_HANDLER(getSrcArbStates) {
-    auto driver = claimCommand(kFamily_getSrcArbStates, name, nlhs, 5, nrhs, 3);
-    if (!driver) return 0;
-    qda_session_t session = getIntArg(prhs[1]);
-    qda_int32_t id = getIntArg(prhs[2]);
-    qda_int32_t *s1 = newInt32(&plhs[1]);
-    qda_int32_t *s2 = newInt32(&plhs[2]);
-    qda_int32_t *s3 = newInt32(&plhs[3]);
-    qda_int32_t *s4 = newInt32(&plhs[4]);
-    qda_int32_t *status = newStatus(&plhs[0]);
-    *status = driver(session, id, s1, s2, s3, s4);
-    return 1;
+    qda_session_t session = getIntArg(in.session);
+    qda_int32_t id = getIntArg(in.id);
+    qda_int32_t *state1 = newInt32(out.state1);
+    qda_int32_t *state2 = newInt32(out.state2);
+    qda_int32_t *state3 = newInt32(out.state3);
+    qda_int32_t *state4 = newInt32(out.state4);
+    qda_int32_t *status = newStatus(out.status);
+    *status = driver(session, id, state1, state2, state3, state4);
 }
 
-// [status, words] = qda7720('srcProgRomImage', session, id, image)
-// The caller supplies the image; the driver receives it as an int32 column,
-// returned as the driver left it.
+// [status, image] = qda7720('srcProgRomImage', session, channelId, image)
+// The caller supplies the image; the driver receives it, numWords long, in
+// the output column, returned as the driver left it.
 FAMILY_HANDLER(srcProgRomImage) {
-    auto driver = claimCommand(kFamily_srcProgRomImage, name, nlhs, 2, nrhs, 4);
-    if (!driver) return 0;
-    qda_session_t session = getIntArg(prhs[1]);
-    qda_int32_t id = getIntArg(prhs[2]);
-    const qda_int32_t *image = getIntVectorArg(prhs[3]);
-    qda_int32_t numWords = static_cast<qda_int32_t>(elementCount(prhs[3]));
-    qda_int32_t *words = newWordColumn(&plhs[1], image, numWords);
-    qda_int32_t *status = newStatus(&plhs[0]);
-    *status = driver(session, id, words, numWords);
-    return 1;
+    qda_session_t session = getIntArg(in.session);
+    qda_int32_t channelId = getIntArg(in.channelId);
+    const qda_int32_t *words = getIntVectorArg(in.image);
+    qda_int32_t numWords = static_cast<qda_int32_t>(elementCount(in.image));
+    qda_int32_t *image = newWordColumn(out.image, words, numWords);
+    qda_int32_t *status = newStatus(out.status);
+    *status = driver(session, channelId, image, numWords);
 }
 
-// [status, words, firmwareId, firmwareDate] = qda7720('srcGetFwrev', session, image)
+// [status, image, firmwareId, firmwareDate] = qda7720('srcGetFwrev', session, image)
 FAMILY_HANDLER(srcGetFwrev) {
-    auto driver = claimCommand(kFamily_srcGetFwrev, name, nlhs, 4, nrhs, 3);
-    if (!driver) return 0;
-    qda_session_t session = getIntArg(prhs[1]);
-    const qda_int32_t *image = getIntVectorArg(prhs[2]);
-    qda_int32_t numWords = static_cast<qda_int32_t>(elementCount(prhs[2]));
-    qda_int32_t *words = newWordColumn(&plhs[1], image, numWords);
-    qda_int32_t *firmwareId = newInt32(&plhs[2]);
-    qda_int32_t *firmwareDate = newInt32(&plhs[3]);
-    qda_int32_t *status = newStatus(&plhs[0]);
-    *status = driver(session, words, firmwareId, firmwareDate, numWords);
-    return 1;
+    qda_session_t session = getIntArg(in.session);
+    const qda_int32_t *words = getIntVectorArg(in.image);
+    qda_int32_t numWords = static_cast<qda_int32_t>(elementCount(in.image));
+    qda_int32_t *image = newWordColumn(out.image, words, numWords);
+    qda_int32_t *firmwareId = newInt32(out.firmwareId);
+    qda_int32_t *firmwareDate = newInt32(out.firmwareDate);
+    qda_int32_t *status = newStatus(out.status);
+    *status = driver(session, image, firmwareId, firmwareDate, numWords);
 }

@@ -4,7 +4,10 @@
 #include <limits>
 
 #include "fixture.h"
-#include "gateway.h"
+#include "call.h"
+#include "constants.h"
+#include "convert.h"
+#include "settings.h"
 
 using host::Array;
 

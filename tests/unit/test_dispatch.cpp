@@ -1,7 +1,10 @@
 // Entry, dispatch and per-call bookkeeping.
 #include "fixture.h"
 
-#include "gateway.h"
+#include "call.h"
+#include "constants.h"
+#include "convert.h"
+#include "settings.h"
 
 using host::Array;
 

@@ -1,86 +1,152 @@
 // Every command of every family, driven from the command list: the name
 // reaches its own entry point with its family's argument order, counts and
 // output classes. Then the families' particular rules.
+#include <algorithm>
 #include <cstring>
 #include <map>
 #include <sstream>
 
 #include "fixture.h"
-#include "gateway.h"
+#include "call.h"
+#include "constants.h"
+#include "convert.h"
+#include "settings.h"
 
 using host::Array;
 
 namespace {
 
-// How a family is called. Inputs: S session, I integer, K count (3),
-// L text length (16), R real, V int32 vector, W double vector, T text,
-// M image (int32 vector). Driver arguments: s the session, iN/rN the
-// integer/real input N, vN/wN the address of input N's own data, tN a text
-// equal to input N, oN the address of output N's data, b a text buffer,
-// nN the element count of input N. Outputs: class letter (i int32, h int16,
-// d double, u uint32, f single, c char) and for columns ":rows".
+// How a family is called, derived from its row in commands.def. Inputs: S
+// session, I integer, K count (3), L text length (16), R real, V int32
+// vector, W double vector, T text. Driver arguments: s the session, iN/rN
+// the integer/real input N, vN/wN the address of input N's own data, tN a
+// text equal to input N, oN the address of output N's data, b a text
+// buffer, nN the element count of input N. Outputs: class letter (i int32,
+// h int16, d double, u uint32, f single, c char) and for columns ":rows".
 struct Shape {
-    int n, m;
-    const char *inputs;
-    const char *args;
-    const char *outputs;
+    int n = 1, m = 1;
+    std::string inputs, args, outputs = "i";
 };
 
-const std::map<std::string, Shape> &shapes() {
-    static const std::map<std::string, Shape> table = {
-        {"init", {2, 4, "TII", "t1 i2 i3 o1", "i u"}},
-        {"close", {1, 2, "S", "s", "i"}},
-        {"revision_query", {3, 2, "S", "s b b", "i c c"}},
-        {"errorDetails", {2, 3, "SL", "s b i2", "i c"}},
-        {"getMeasWarningString", {2, 4, "SLI", "s b i2 i3", "i c"}},
-        {"initMeasure", {1, 3, "SI", "s i2", "i"}},
-        {"getMeasWarning", {3, 4, "SIK", "s i2 o1 i3 o2", "i h:3 i"}},
-        {"setBlocksize", {1, 4, "SII", "s i2 i3", "i"}},
-        {"readRawData", {3, 6, "SIIKI", "s i2 i3 o1 i4 o2 i5", "i i:3 i"}},
-        {"writeRegister16", {1, 5, "SIII", "s i2 i3 i4", "i"}},
-        {"writeRegister32", {1, 5, "SIII", "s i2 i3 i4", "i"}},
-        {"setDataFormat", {1, 7, "SIIIII", "s i2 i3 i4 i5 i6", "i"}},
-        {"setAnalogInput", {1, 8, "SIIIIIR", "s i2 i3 i4 i5 i6 r7", "i"}},
-        {"scaDspExecQuery", {3, 6, "SIIII", "s i2 i3 i4 o1 i5 o2", "i i i"}},
-        {"setTrigger", {1, 9, "SIIIRRII", "s i2 i3 i4 r5 r6 i7 i8", "i"}},
-        {"srcRxfr", {2, 6, "SIKVI", "s i2 i3 o1 i5", "i i:3"}},
-        {"readRegister16", {2, 4, "SII", "s i2 i3 o1", "i h"}},
-        {"readRegister32", {2, 4, "SII", "s i2 i3 o1", "i i"}},
-        {"getGroupInfo", {2, 5, "SIIK", "s i2 i3 o1 i4", "i i:3"}},
-        {"getTriggerLevel", {2, 4, "SII", "s i2 i3 o1", "i d"}},
-        {"getTriggerLevelLimits", {5, 4, "SII", "s i2 i3 o1 o2 o3 o4", "i d d d d"}},
-        {"setTriggerLevel", {1, 5, "SIIR", "s i2 i3 r4", "i"}},
-        {"readFloat64Data", {3, 6, "SIIKI", "s i2 i3 o1 i4 o2 i5", "i d:3 i"}},
-        {"srcProgRomImage", {2, 4, "SIM", "s i2 o1 n3", "i i:8"}},
-        {"writeSrcBufferData", {1, 6, "SIVKI", "s i2 v3 i4 i5", "i"}},
-        {"getHWConfig", {2, 4, "SKV", "s i2 v3 o1", "i i:81"}},
-        {"srcGetRev", {5, 3, "SI", "s i2 o1 o2 o3 b", "i i i i c"}},
-        {"createChannelGroup", {2, 4, "SKV", "s i2 v3 o1", "i i"}},
-        {"install", {1, 5, "SIVT", "s i2 v3 t4", "i"}},
-        {"checkOverloads", {5, 3, "SI", "s i2 o1 o2 o3 o4", "i h h:256 h:256 h:256"}},
-        {"getBlocksize", {2, 3, "SI", "s i2 o1", "i i"}},
-        {"getRawTachs", {3, 4, "SIK", "s i2 o1 i3 o2", "i i:3 i"}},
-        {"getSrcArbStates", {5, 3, "SI", "s i2 o1 o2 o3 o4", "i i i i i"}},
-        {"getSpan", {2, 3, "SI", "s i2 o1", "i d"}},
-        {"getSpanLimits", {5, 3, "SI", "s i2 o1 o2 o3 o4", "i d d d d"}},
-        {"setSpan", {1, 4, "SIR", "s i2 r3", "i"}},
-        {"arrayControl", {1, 4, "SIW", "s i2 w3", "i"}},
-        {"find", {4, 4, "IKL", "i1 o1 i2 o2 b i3", "i i:3 i c"}},
-        {"srcGetFwrev", {4, 3, "SM", "s o1 o2 o3 n2", "i i:8 i i"}},
-        {"self_test", {3, 2, "S", "s o1 b", "i h c"}},
-        {"getLockMode", {2, 2, "S", "s o1", "i i"}},
-        {"error_query", {3, 2, "S", "s o1 b", "i i c"}},
-        {"getNumChans", {5, 2, "S", "s o1 o2 o3 o4", "i i i i i"}},
-        {"arrayReadChan", {3, 2, "S", "s o1 o2", "i i d:1024"}},
-        {"readTrailerData", {9, 2, "S", "s o1 o2 o3 o4 o5 o6 o7 o8", "i d d d d i i d d"}},
-        {"error_message", {2, 3, "SI", "s i2 b", "i c"}},
-        {"getSerialNum", {2, 3, "SI", "s i2 b", "i c"}},
-        {"setUserWindow", {1, 5, "SIWR", "s i2 w3 r4", "i"}},
-        {"sendTachs", {3, 5, "SIIK", "s i2 i3 o1 i4 o2", "i i:3 i"}},
-        {"installFile", {1, 4, "STI", "s t2 i3", "i"}},
-        {"getCurrentData", {3, 5, "SIII", "s i2 i3 i4 b o1", "i i c"}},
-        {"errorDetails2", {3, 3, "SL", "s b i2 o1", "i i c"}}};
+// One input or output of a row: its kind letter, name and, for columns, the
+// class letter and the rows as written in the row.
+struct Slot {
+    char kind;
+    std::string name, cls, rows;
+};
+
+struct Row {
+    std::string params;  // the C parameter list, for the driver's argument names
+    std::vector<Slot> outputs, inputs;
+};
+
+const std::map<std::string, Row> &rows() {
+    static const std::map<std::string, Row> table = [] {
+        std::map<std::string, Row> t;
+#define IN_SESSION(name) {'S', #name, "", ""},
+#define IN_INT(name) {'I', #name, "", ""},
+#define IN_REAL(name) {'R', #name, "", ""},
+#define IN_COUNT(name) {'K', #name, "", ""},
+#define IN_LENGTH(name) {'L', #name, "", ""},
+#define IN_INTVEC(name) {'V', #name, "", ""},
+#define IN_REALVEC(name) {'W', #name, "", ""},
+#define IN_RESOURCE(name) {'T', #name, "", ""},
+#define IN_TEXT(name) {'T', #name, "", ""},
+#define LENGTH_OF(name, vector) {'n', #name, "", #vector},
+#define OUT_INT32(name) {'i', #name, "", ""},
+#define OUT_INT16(name) {'h', #name, "", ""},
+#define OUT_UINT32(name) {'u', #name, "", ""},
+#define OUT_DOUBLE(name) {'d', #name, "", ""},
+#define OUT_TEXT(name) {'c', #name, "", ""},
+#define OUT_COLUMN(cls, name, rows) {'C', #name, #cls, #rows},
+#define NO_OUTPUTS
+#define QDA_FAMILY(family, params, args, outs, ins) \
+    t[#family] = Row{#params, std::vector<Slot>{outs}, std::vector<Slot>{ins}};
+#include "commands.def"
+        return t;
+    }();
     return table;
+}
+
+std::vector<std::string> parameterNames(const std::string &params) {
+    std::vector<std::string> names;
+    std::string inner = params.substr(1, params.size() - 2), part;
+    std::istringstream in(inner);
+    while (std::getline(in, part, ',')) {
+        size_t end = part.find_last_not_of(' ');
+        size_t begin = part.find_last_of(" *", end);
+        names.push_back(part.substr(begin + 1, end - begin));
+    }
+    return names;
+}
+
+// The value a column's rows come to with the test inputs.
+size_t rowsOf(const std::string &rows, const std::vector<Slot> &inputs, size_t vectorLength) {
+    auto inputValue = [&](const std::string &name) -> size_t {
+        for (const Slot &in : inputs)
+            if (in.name == name) return in.kind == 'K' ? 3 : in.kind == 'L' ? 16 : vectorLength;
+        throw std::logic_error("rows name no input: " + rows);
+    };
+    if (rows == "intBufLen") return 256;
+    if (rows == "realBufLen") return 1024;
+    if (rows.compare(0, 6, "numel(") == 0) return vectorLength;
+    size_t star = rows.find(" * ");
+    if (star != std::string::npos)
+        return std::stoul(rows.substr(0, star)) * inputValue(rows.substr(star + 3));
+    return inputValue(rows);
+}
+
+// Element counts of the vector inputs the test passes (see makeInput).
+constexpr size_t kIntVectorLength = QDA_INSTALL_READ_MAX;
+
+Shape shapeOf(const std::string &family) {
+    const Row &row = rows().at(family);
+    Shape shape;
+    std::map<std::string, int> inputPosition, outputPosition;
+    int position = 0;
+    for (const Slot &in : row.inputs) {
+        if (in.kind == 'n') continue;
+        shape.inputs += in.kind;
+        inputPosition[in.name] = ++position;
+    }
+    shape.m = position + 1;
+    position = 0;
+    for (const Slot &out : row.outputs) {
+        outputPosition[out.name] = ++position;
+        if (out.kind != 'C') {
+            shape.outputs += std::string(" ") + out.kind;
+            continue;
+        }
+        char cls = out.cls == "int16" ? 'h' : out.cls == "double" ? 'd' : 'i';  // raw: int32 here
+        shape.outputs += std::string(" ") + cls + ":" +
+                         std::to_string(rowsOf(out.rows, row.inputs, kIntVectorLength));
+    }
+    shape.n = position + 1;
+    for (const std::string &arg : parameterNames(row.params)) {
+        std::string token;
+        auto out = outputPosition.find(arg);
+        if (out != outputPosition.end()) {
+            bool text = false;
+            for (const Slot &o : row.outputs) text |= o.name == arg && o.kind == 'c';
+            token = text ? "b" : "o" + std::to_string(out->second);
+        } else {
+            const Slot *in = nullptr;
+            for (const Slot &i : row.inputs)
+                if (i.name == arg) in = &i;
+            if (in == nullptr) throw std::logic_error(family + ": driver argument " + arg + " in no slot");
+            switch (in->kind) {
+                case 'S': token = "s"; break;
+                case 'I': case 'K': case 'L': token = "i" + std::to_string(inputPosition[arg]); break;
+                case 'R': token = "r" + std::to_string(inputPosition[arg]); break;
+                case 'V': token = "v" + std::to_string(inputPosition[arg]); break;
+                case 'W': token = "w" + std::to_string(inputPosition[arg]); break;
+                case 'T': token = "t" + std::to_string(inputPosition[arg]); break;
+                case 'n': token = "n" + std::to_string(inputPosition[in->rows]); break;
+            }
+        }
+        shape.args += (shape.args.empty() ? "" : " ") + token;
+    }
+    return shape;
 }
 
 constexpr uint32_t kSession = 0x80000005u;
@@ -92,10 +158,9 @@ Array makeInput(char kind, int position) {
         case 'K': return host::scalar(3);
         case 'L': return host::scalar(16);
         case 'R': return host::scalar(position + 0.25);
-        case 'V': return host::int32s(std::vector<int32_t>(QDA_INSTALL_READ_MAX, 9));
+        case 'V': return host::int32s(std::vector<int32_t>(kIntVectorLength, 9));
         case 'W': return host::doubles(std::vector<double>(QDA_WINDOW_READ_MAX, 0.5));
         case 'T': return host::text("text" + std::to_string(position));
-        case 'M': return host::int32s({1, 2, 3, 4, 5, 6, 7, 8});
     }
     throw std::logic_error("unknown input kind");
 }
@@ -132,6 +197,35 @@ std::vector<Command> allCommands() {
 
 }  // namespace
 
+TEST(FamilyForms, CountsAsDocumented) {
+    // Outputs (the status included) and inputs (the command name included)
+    // of every family, as the family descriptions give them.
+    const struct {
+        const char *family;
+        int n, m;
+    } documented[] = {{"init", 2, 4}, {"close", 1, 2}, {"revision_query", 3, 2}, {"errorDetails", 2, 3}, {"getMeasWarningString", 2, 4}, {"initMeasure", 1, 3}, {"getMeasWarning", 3, 4}, {"setBlocksize", 1, 4}, {"readRawData", 3, 6}, {"writeRegister16", 1, 5}, {"writeRegister32", 1, 5}, {"setDataFormat", 1, 7}, {"setAnalogInput", 1, 8}, {"scaDspExecQuery", 3, 6}, {"setTrigger", 1, 9}, {"srcRxfr", 2, 6}, {"readRegister16", 2, 4}, {"readRegister32", 2, 4}, {"getGroupInfo", 2, 5}, {"getTriggerLevel", 2, 4}, {"getTriggerLevelLimits", 5, 4}, {"setTriggerLevel", 1, 5}, {"readFloat64Data", 3, 6}, {"srcProgRomImage", 2, 4}, {"writeSrcBufferData", 1, 6}, {"getHWConfig", 2, 4}, {"srcGetRev", 5, 3}, {"createChannelGroup", 2, 4}, {"install", 1, 5}, {"checkOverloads", 5, 3}, {"getBlocksize", 2, 3}, {"getRawTachs", 3, 4}, {"getSrcArbStates", 5, 3}, {"getSpan", 2, 3}, {"getSpanLimits", 5, 3}, {"setSpan", 1, 4}, {"arrayControl", 1, 4}, {"find", 4, 4}, {"srcGetFwrev", 4, 3}, {"self_test", 3, 2}, {"getLockMode", 2, 2}, {"error_query", 3, 2}, {"getNumChans", 5, 2}, {"arrayReadChan", 3, 2}, {"readTrailerData", 9, 2}, {"error_message", 2, 3}, {"getSerialNum", 2, 3}, {"setUserWindow", 1, 5}, {"sendTachs", 3, 5}, {"installFile", 1, 4}, {"getCurrentData", 3, 5}, {"errorDetails2", 3, 3}};
+    ASSERT_EQ(sizeof documented / sizeof documented[0], rows().size());
+    for (const auto &d : documented) {
+        Shape shape = shapeOf(d.family);
+        EXPECT_EQ(shape.n, d.n) << d.family;
+        EXPECT_EQ(shape.m, d.m) << d.family;
+    }
+}
+
+TEST(FamilyForms, EveryDriverArgumentIsAnInputAnOutputOrALength) {
+    // shapeOf throws when a driver argument has no slot in the row.
+    for (const auto &[family, row] : rows()) {
+        EXPECT_NO_THROW(shapeOf(family)) << family;
+        std::vector<std::string> params = parameterNames(row.params);
+        for (const Slot &slot : row.inputs)
+            EXPECT_NE(std::find(params.begin(), params.end(), slot.name), params.end())
+                << family << ": input " << slot.name << " is no driver argument";
+        for (const Slot &slot : row.outputs)
+            EXPECT_NE(std::find(params.begin(), params.end(), slot.name), params.end())
+                << family << ": output " << slot.name << " is no driver argument";
+    }
+}
+
 using Families = GatewayTest;
 
 TEST_F(Families, EveryCommandReachesItsOwnEntryPointWithItsFamilyShape) {
@@ -139,10 +233,8 @@ TEST_F(Families, EveryCommandReachesItsOwnEntryPointWithItsFamilyShape) {
     ASSERT_EQ(commands.size(), 399u);
     for (const Command &command : commands) {
         SCOPED_TRACE(command.name);
-        auto found = shapes().find(command.family);
-        ASSERT_NE(found, shapes().end()) << "no shape for family " << command.family;
-        const Shape &shape = found->second;
-        ASSERT_EQ(std::strlen(shape.inputs), static_cast<size_t>(shape.m - 1));
+        const Shape shape = shapeOf(command.family);
+        ASSERT_EQ(shape.inputs.size(), static_cast<size_t>(shape.m - 1));
 
         std::vector<Array> owned;
         owned.push_back(host::text(command.name));
@@ -165,7 +257,7 @@ TEST_F(Families, EveryCommandReachesItsOwnEntryPointWithItsFamilyShape) {
         const recording::Call &call = recording::calls().back();
         EXPECT_EQ(call.command, command.name);
 
-        std::vector<std::string> outputs = words(shape.outputs);
+        std::vector<std::string> outputs = words(shape.outputs.c_str());
         ASSERT_EQ(result.outputs.size(), outputs.size());
         for (size_t k = 0; k < outputs.size(); ++k) {
             const mxArray *out = result.outputs[k].get();
@@ -196,7 +288,7 @@ TEST_F(Families, EveryCommandReachesItsOwnEntryPointWithItsFamilyShape) {
         }
         for (const host::Block &b : host::blocks()) EXPECT_LT(b.event, statusEvent);
 
-        std::vector<std::string> expected = words(shape.args);
+        std::vector<std::string> expected = words(shape.args.c_str());
         ASSERT_EQ(call.args.size(), expected.size());
         for (size_t a = 0; a < expected.size(); ++a) {
             const std::string &token = expected[a];

@@ -1,6 +1,9 @@
 // The dash options and the buffer-length settings.
 #include "fixture.h"
-#include "gateway.h"
+#include "call.h"
+#include "constants.h"
+#include "convert.h"
+#include "settings.h"
 
 using host::Array;
 

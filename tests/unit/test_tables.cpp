@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include "chain.h"
+#include "constants.h"
 #include "families.h"
 
 namespace {
@@ -18,7 +20,7 @@ struct ExpandedFamily {
 
 std::vector<ExpandedFamily> expandedFamilies() {
     std::vector<ExpandedFamily> all;
-#define QDA_FAMILY(family, params, args, ...) \
+#define QDA_FAMILY(family, ...)          \
     all.push_back({#family, {}});        \
     for (const auto &row : kFamily_##family) all.back().members.push_back({row.name, reinterpret_cast<const void *>(row.entry)});
 #include "commands.def"
@@ -46,12 +48,16 @@ TEST(CommandTables, FamiliesInChainOrderWithDocumentedSizes) {
         {"installFile", 1}, {"getCurrentData", 1}, {"errorDetails2", 1}};
     std::vector<ExpandedFamily> families = expandedFamilies();
     ASSERT_EQ(families.size(), documented.size());
-    ASSERT_EQ(kFamilyCount, documented.size());
+    // The chain: the families in this order, then the options, last.
+    ASSERT_EQ(kChainLength, documented.size() + 1);
     for (size_t i = 0; i < documented.size(); ++i) {
         EXPECT_EQ(families[i].name, documented[i].first) << "position " << i;
         EXPECT_EQ(families[i].members.size(), documented[i].second) << families[i].name;
-        EXPECT_NE(kFamilyHandlers[i], nullptr);
+        EXPECT_EQ(kChain[i].name, documented[i].first) << "position " << i;
+        EXPECT_NE(kChain[i].claim, nullptr);
+        EXPECT_NE(kChain[i].run, nullptr);
     }
+    EXPECT_STREQ(kChain[documented.size()].name, "options");
 }
 
 TEST(CommandTables, NamesUniqueNoneADashOptionEveryEntryBound) {

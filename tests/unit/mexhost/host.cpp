@@ -3,6 +3,8 @@
 #include "host.h"
 
 #include <algorithm>
+#include <cstdarg>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -224,6 +226,18 @@ using namespace host;
 extern "C" {
 
 void mexErrMsgTxt(const char *text) { throw MexError(text); }
+void mexErrMsgIdAndTxt(const char *id, const char *format, ...) {
+    va_list args;
+    va_start(args, format);
+    va_list again;
+    va_copy(again, args);
+    int length = std::vsnprintf(nullptr, 0, format, args);
+    va_end(args);
+    std::string text(length > 0 ? static_cast<size_t>(length) : 0, '\0');
+    std::vsnprintf(&text[0], text.size() + 1, format, again);
+    va_end(again);
+    throw MexError(text, id);
+}
 void mexLock(void) { ++g_locks; }
 void mexUnlock(void) { --g_locks; }
 mxClassID mxGetClassID(const mxArray *a) { return a->classId; }

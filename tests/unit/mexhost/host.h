@@ -12,9 +12,13 @@
 
 namespace host {
 
-// What mexErrMsgTxt throws: the call ends, as in a real host.
+// What mexErrMsgTxt and mexErrMsgIdAndTxt throw: the call ends, as in a real
+// host. id is empty for mexErrMsgTxt.
 struct MexError : std::runtime_error {
     explicit MexError(const std::string &text) : std::runtime_error(text) {}
+    MexError(const std::string &text, const std::string &errorId)
+        : std::runtime_error(text), id(errorId) {}
+    std::string id;
 };
 
 // What the host raises when a block or an array it is asked for exceeds the

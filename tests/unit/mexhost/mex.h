@@ -37,6 +37,8 @@ struct mxArray;
 
 extern "C" {
 void mexErrMsgTxt(const char *text);
+// Formats like printf and ends the call with the identifier and the text.
+void mexErrMsgIdAndTxt(const char *id, const char *format, ...);
 void mexLock(void);
 void mexUnlock(void);
 mxClassID mxGetClassID(const mxArray *a);
