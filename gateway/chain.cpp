@@ -97,14 +97,13 @@ constexpr std::array<Place, kNameCount> kPlaces = [] {
     return places;
 }();
 
-constexpr std::array<uint16_t, kNameCount> kOrder = name_index::sortedOrder(kNames);
-static_assert(name_index::allDistinct(kNames, kOrder),
-              "a command name occurs twice in commands.def, or is an option's name");
+constexpr auto kIndex = name_index::build<1024>(kNames);
+static_assert(!kIndex.duplicate, "a command name occurs twice in commands.def, or is an option's name");
 
 }  // namespace
 
 ChainMatch lookupName(const char *name) {
-    int position = name_index::find(kNames, kOrder, name);
+    int position = kIndex.find(name);
     if (position < 0) return {-1, 0};
     return {kPlaces[position].element, kPlaces[position].row};
 }

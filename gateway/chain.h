@@ -1,6 +1,6 @@
 // The handler chain: the 52 command families in the order in which a name
 // is offered to them, then the dash options. Walking the chain defines which
-// element claims a name; an index sorted at build time finds the same
+// element claims a name; an index built at compile time finds the same
 // element and row without the walk.
 #ifndef QDA7720_CHAIN_H
 #define QDA7720_CHAIN_H

@@ -1,4 +1,4 @@
-// The constant table and its lookup through an index sorted at compile time.
+// The constant table and its lookup through an index built at compile time.
 #include "constants.h"
 
 #include "call.h"
@@ -19,13 +19,13 @@ constexpr std::array<const char *, kConstantCount> kNames = [] {
     for (size_t i = 0; i < kConstantCount; ++i) names[i] = ConstantTable[i].name;
     return names;
 }();
-constexpr std::array<uint16_t, kConstantCount> kOrder = name_index::sortedOrder(kNames);
-static_assert(name_index::allDistinct(kNames, kOrder), "a constant name occurs twice in constants.def");
+constexpr auto kIndex = name_index::build<2048>(kNames);
+static_assert(!kIndex.duplicate, "a constant name occurs twice in constants.def");
 
 }  // namespace
 
 const ConstantEntry *findConstant(const char *name) {
-    int row = name_index::find(kNames, kOrder, name);
+    int row = kIndex.find(name);
     return row < 0 ? nullptr : &ConstantTable[row];
 }
 

@@ -15,8 +15,15 @@ qda_int32_t integerConversion(double value) {
     return static_cast<qda_int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(wide)));
 }
 
-size_t elementCount(const mxArray *a) {
-    return static_cast<size_t>(mxGetM(a)) * static_cast<size_t>(mxGetN(a));
+size_t elementCount(const mxArray *a) { return static_cast<size_t>(mxGetNumberOfElements(a)); }
+
+mxClassID classOf(const mxArray *a) {
+    // Asking for the class id is slow on some hosts; the predicates are not.
+    if (mxIsDouble(a)) return mxDOUBLE_CLASS;
+    if (mxIsChar(a)) return mxCHAR_CLASS;
+    if (mxIsUint32(a)) return mxUINT32_CLASS;
+    if (mxIsInt32(a)) return mxINT32_CLASS;
+    return mxGetClassID(a);
 }
 
 const char *copyText(const mxArray *a, const Fault &copyFailure) {
@@ -48,16 +55,31 @@ static bool isNumericClass(mxClassID id) {
     }
 }
 
-void checkNumericArg(const mxArray *a) {
-    if (mxIsSparse(a) || !isNumericClass(mxGetClassID(a))) fail(fault::invalidClass);
+// The checks of a numeric input whose class id is already known: the host
+// is asked for it once per input.
+static void checkClassAndComplex(const mxArray *a, mxClassID id) {
+    if (mxIsSparse(a) || !isNumericClass(id)) fail(fault::invalidClass);
     if (mxIsComplex(a)) fail(fault::complexData);
+}
+
+static void checkNumeric(const mxArray *a, mxClassID id) {
+    checkClassAndComplex(a, id);
     if (mxGetNumberOfDimensions(a) > 2) fail(fault::multiDimensional);
 }
 
-void checkScalarArg(const mxArray *a) {
-    checkNumericArg(a);
-    if (mxGetM(a) != 1 || mxGetN(a) != 1) fail(fault::scalarExpected);
+// Hosts drop trailing singleton dimensions, so an array of one element has
+// two dimensions and is 1 x 1: the dimensions are asked for (which costs a
+// host an allocation) only when the input is no scalar.
+static void checkScalar(const mxArray *a, mxClassID id) {
+    checkClassAndComplex(a, id);
+    if (mxGetNumberOfElements(a) == 1) return;
+    if (mxGetNumberOfDimensions(a) > 2) fail(fault::multiDimensional);
+    fail(fault::scalarExpected);
 }
+
+void checkNumericArg(const mxArray *a) { checkNumeric(a, classOf(a)); }
+
+void checkScalarArg(const mxArray *a) { checkScalar(a, classOf(a)); }
 
 // A constant name in a scalar position: its value from the constant table. A
 // name with a NUL character in it is no constant's name.
@@ -68,30 +90,33 @@ static double constantArg(const mxArray *a) {
 }
 
 double getScalarArg(const mxArray *a) {
-    if (mxGetClassID(a) == mxCHAR_CLASS) return constantArg(a);
-    checkScalarArg(a);
+    mxClassID id = classOf(a);
+    if (id == mxCHAR_CLASS) return constantArg(a);
+    checkScalar(a, id);
     return mxGetScalar(a);
 }
 
-qda_int32_t integerOfScalar(const mxArray *a) {
-    // 64-bit integers keep their exact low 32 bits; a detour through double
-    // would round them above 2^53.
-    mxClassID id = mxGetClassID(a);
+// 64-bit integers keep their exact low 32 bits; a detour through double
+// would round them above 2^53.
+static qda_int32_t integerOf(const mxArray *a, mxClassID id) {
     if (id == mxINT64_CLASS || id == mxUINT64_CLASS)
         return static_cast<qda_int32_t>(*static_cast<const uint64_t *>(mxGetData(a)));
     return integerConversion(mxGetScalar(a));
 }
 
+qda_int32_t integerOfScalar(const mxArray *a) { return integerOf(a, classOf(a)); }
+
 qda_int32_t getIntArg(const mxArray *a) {
-    if (mxGetClassID(a) == mxCHAR_CLASS) return integerConversion(constantArg(a));
-    checkScalarArg(a);
-    return integerOfScalar(a);
+    mxClassID id = classOf(a);
+    if (id == mxCHAR_CLASS) return integerConversion(constantArg(a));
+    checkScalar(a, id);
+    return integerOf(a, id);
 }
 
 double getRealArg(const mxArray *a) { return getScalarArg(a); }
 
-static void checkVectorArg(const mxArray *a) {
-    checkNumericArg(a);
+static void checkVector(const mxArray *a, mxClassID id) {
+    checkNumeric(a, id);
     if (mxGetM(a) != 1 && mxGetN(a) != 1) fail(fault::vectorExpected);
 }
 
@@ -104,9 +129,10 @@ static void convertElements(const void *data, Out *out, size_t count, Convert co
 qda_int32_t *getIntVectorArg(const mxArray *a) { return getIntVectorArg(a, 0); }
 
 qda_int32_t *getIntVectorArg(const mxArray *a, size_t minCount) {
-    checkVectorArg(a);
+    mxClassID id = classOf(a);
+    checkVector(a, id);
     size_t count = elementCount(a);
-    if (mxGetClassID(a) == mxINT32_CLASS && count >= minCount)
+    if (id == mxINT32_CLASS && count >= minCount)
         return static_cast<qda_int32_t *>(mxGetData(a));
 
     qda_int32_t *buf = static_cast<qda_int32_t *>(
@@ -115,7 +141,7 @@ qda_int32_t *getIntVectorArg(const mxArray *a, size_t minCount) {
     auto same = [](auto v) { return static_cast<qda_int32_t>(v); };
     auto low32 = [](auto v) { return static_cast<qda_int32_t>(static_cast<uint32_t>(v)); };
     auto integer = [](auto v) { return integerConversion(static_cast<double>(v)); };
-    switch (mxGetClassID(a)) {
+    switch (id) {
         case mxINT8_CLASS: convertElements<int8_t>(data, buf, count, same); break;
         case mxUINT8_CLASS: convertElements<uint8_t>(data, buf, count, same); break;
         case mxINT16_CLASS: convertElements<int16_t>(data, buf, count, same); break;
@@ -135,16 +161,17 @@ qda_int32_t *getIntVectorArg(const mxArray *a, size_t minCount) {
 double *getRealVectorArg(const mxArray *a) { return getRealVectorArg(a, 0); }
 
 double *getRealVectorArg(const mxArray *a, size_t minCount) {
-    checkVectorArg(a);
+    mxClassID id = classOf(a);
+    checkVector(a, id);
     size_t count = elementCount(a);
-    if (mxGetClassID(a) == mxDOUBLE_CLASS && count >= minCount)
+    if (id == mxDOUBLE_CLASS && count >= minCount)
         return static_cast<double *>(mxGetData(a));
 
     double *buf =
         static_cast<double *>(callocTemp(count > minCount ? count : minCount, sizeof(double)));
     const void *data = mxGetData(a);
     auto exact = [](auto v) { return static_cast<double>(v); };
-    switch (mxGetClassID(a)) {
+    switch (id) {
         case mxINT8_CLASS: convertElements<int8_t>(data, buf, count, exact); break;
         case mxUINT8_CLASS: convertElements<uint8_t>(data, buf, count, exact); break;
         case mxINT16_CLASS: convertElements<int16_t>(data, buf, count, exact); break;
@@ -164,7 +191,7 @@ double *getRealVectorArg(const mxArray *a, size_t minCount) {
 // A text with a NUL character in it would reach the driver cut short at the
 // NUL: it is refused like a text that is not one single string.
 static char *textArg(const mxArray *a, const Fault &copyFailure) {
-    if (mxGetClassID(a) != mxCHAR_CLASS) fail(fault::stringExpected);
+    if (classOf(a) != mxCHAR_CLASS) fail(fault::stringExpected);
     if (mxGetNumberOfDimensions(a) > 2) fail(fault::multiDimensional);
     if (mxGetM(a) != 1 && mxGetN(a) != 1) fail(fault::singleString);
     const char *text = copyText(a, copyFailure);

@@ -32,6 +32,8 @@ qda_int32_t integerOfScalar(const mxArray *a);
 // Truncation toward zero to 64 bits, low 32 bits kept; NaN, infinities and
 // values outside the 64-bit range give 0.
 qda_int32_t integerConversion(double value);
+// The class id of an array.
+mxClassID classOf(const mxArray *a);
 // Element count of an array (M x N).
 size_t elementCount(const mxArray *a);
 // Copies a char array into a registered block as NUL-terminated text. The

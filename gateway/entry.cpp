@@ -3,16 +3,17 @@
 
 #include "call.h"
 #include "chain.h"
+#include "convert.h"
 
 int dispatchCommand(int nlhs, mxArray *plhs[], int nrhs, const mxArray *prhs[]) {
     if (nrhs < 1) fail(fault::noInput);
-    if (mxGetClassID(prhs[0]) != mxCHAR_CLASS) fail(fault::nameNotText);
+    if (!mxIsChar(prhs[0])) fail(fault::nameNotText);
     char name[64];
     if (mxGetString(prhs[0], name, sizeof name) != 0) fail(fault::nameTooLong);
     name[63] = '\0';
     // A name with a NUL character in it is no command's or option's name,
     // though the text before the NUL may be.
-    if (std::strlen(name) != static_cast<size_t>(mxGetM(prhs[0])) * mxGetN(prhs[0])) return 0;
+    if (std::strlen(name) != elementCount(prhs[0])) return 0;
 
     ChainMatch match = lookupName(name);
     if (match.element < 0) return 0;

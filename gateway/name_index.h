@@ -1,12 +1,15 @@
-// A table of names sorted at compile time, for lookup by binary search: the
-// constant names and the command names are indexed this way, so that a name
-// costs about log2(n) comparisons instead of a walk over every row.
+// An index of a fixed list of names, built at compile time: an open-
+// addressing hash table of the names' positions. A lookup hashes the name
+// once and compares it with the one or two names found in its slots, so the
+// cost no longer grows with the length of the list or the position of the
+// name in it. The constant names and the command names are indexed this way.
 #ifndef QDA7720_NAME_INDEX_H
 #define QDA7720_NAME_INDEX_H
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 namespace name_index {
 
@@ -20,44 +23,48 @@ constexpr int compare(const char *a, const char *b) {
            static_cast<int>(static_cast<unsigned char>(*b));
 }
 
-// The positions of names[0..N-1] in ascending byte order of the names.
-template <size_t N>
-constexpr std::array<uint16_t, N> sortedOrder(const std::array<const char *, N> &names) {
-    std::array<uint16_t, N> order{};
-    for (size_t i = 0; i < N; ++i) order[i] = static_cast<uint16_t>(i);
-    for (size_t i = 1; i < N; ++i) {
-        uint16_t moving = order[i];
-        size_t j = i;
-        for (; j > 0 && compare(names[order[j - 1]], names[moving]) > 0; --j) order[j] = order[j - 1];
-        order[j] = moving;
-    }
-    return order;
+// FNV-1a over the bytes of a NUL-terminated name.
+constexpr uint32_t hash(const char *name) {
+    uint32_t h = 2166136261u;
+    for (; *name != '\0'; ++name) h = (h ^ static_cast<unsigned char>(*name)) * 16777619u;
+    return h;
 }
 
-// True when no name occurs twice.
-template <size_t N>
-constexpr bool allDistinct(const std::array<const char *, N> &names,
-                           const std::array<uint16_t, N> &order) {
-    for (size_t i = 1; i < N; ++i)
-        if (compare(names[order[i - 1]], names[order[i]]) == 0) return false;
-    return true;
-}
+constexpr uint16_t kEmpty = 0xFFFF;
 
-// The position of name in names, or -1.
-template <size_t N>
-int find(const std::array<const char *, N> &names, const std::array<uint16_t, N> &order,
-         const char *name) {
-    size_t low = 0, high = N;
-    while (low < high) {
-        size_t middle = low + (high - low) / 2;
-        int c = compare(names[order[middle]], name);
-        if (c == 0) return order[middle];
-        if (c < 0)
-            low = middle + 1;
-        else
-            high = middle;
+// Slots is a power of two, at least twice the number of names, so that
+// probes stay short.
+template <size_t N, size_t Slots>
+struct Index {
+    static_assert((Slots & (Slots - 1)) == 0 && Slots >= 2 * N && N < kEmpty, "bad index size");
+    std::array<const char *, N> names{};
+    std::array<uint16_t, Slots> slots{};
+    bool duplicate = false;  // a name occurred twice
+
+    // The position of name in names, or -1.
+    int find(const char *name) const {
+        for (uint32_t s = hash(name) & (Slots - 1);; s = (s + 1) & (Slots - 1)) {
+            uint16_t position = slots[s];
+            if (position == kEmpty) return -1;
+            if (std::strcmp(names[position], name) == 0) return position;
+        }
     }
-    return -1;
+};
+
+template <size_t Slots, size_t N>
+constexpr Index<N, Slots> build(const std::array<const char *, N> &names) {
+    Index<N, Slots> index{};
+    index.names = names;
+    for (size_t s = 0; s < Slots; ++s) index.slots[s] = kEmpty;
+    for (size_t i = 0; i < N; ++i) {
+        uint32_t s = hash(names[i]) & (Slots - 1);
+        while (index.slots[s] != kEmpty) {
+            if (compare(names[index.slots[s]], names[i]) == 0) index.duplicate = true;
+            s = (s + 1) & (Slots - 1);
+        }
+        index.slots[s] = static_cast<uint16_t>(i);
+    }
+    return index;
 }
 
 }  // namespace name_index

@@ -33,7 +33,7 @@ void bufferLengthOption(qda_int32_t &setting, int nlhs, mxArray *plhs[], int nrh
 // output exists before the lookup.
 void constantOption(int nlhs, mxArray *plhs[], int nrhs, const mxArray *prhs[]) {
     if (nlhs != 1 || nrhs != 2) fail(fault::argumentCount);
-    if (mxGetClassID(prhs[1]) != mxCHAR_CLASS) fail(fault::stringArgumentExpected);
+    if (!mxIsChar(prhs[1])) fail(fault::stringArgumentExpected);
     const char *name = copyText(prhs[1], fault::resourceConversion);
     double *value = newDouble(&plhs[0]);
     if (name == nullptr) fail(fault::constantLookup);  // a NUL inside: no constant's name

@@ -241,6 +241,11 @@ void mexErrMsgIdAndTxt(const char *id, const char *format, ...) {
 void mexLock(void) { ++g_locks; }
 void mexUnlock(void) { --g_locks; }
 mxClassID mxGetClassID(const mxArray *a) { return a->classId; }
+bool mxIsChar(const mxArray *a) { return a->classId == mxCHAR_CLASS; }
+bool mxIsDouble(const mxArray *a) { return a->classId == mxDOUBLE_CLASS; }
+bool mxIsInt32(const mxArray *a) { return a->classId == mxINT32_CLASS; }
+bool mxIsUint32(const mxArray *a) { return a->classId == mxUINT32_CLASS; }
+size_t mxGetNumberOfElements(const mxArray *a) { return product(a->dims); }
 bool mxIsComplex(const mxArray *a) { return a->complex; }
 bool mxIsSparse(const mxArray *a) { return a->sparse; }
 mwSize mxGetNumberOfDimensions(const mxArray *a) { return a->dims.size(); }
