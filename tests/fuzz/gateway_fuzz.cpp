@@ -429,7 +429,9 @@ void checkAfterCall(const std::string &name, int nlhs, const host::CallResult *r
 void callGateway(int nlhs, const std::vector<Array> &inputs, bool isCommand, const std::string &name) {
     std::vector<const mxArray *> prhs;
     for (const Array &a : inputs) prhs.push_back(a.get());
-    ++g_state.calls;
+    // A long run shows its progress in calls, every 2^20 of them.
+    if ((++g_state.calls & 0xFFFFF) == 0)
+        std::fprintf(g_report, "gateway calls so far: %llu\n", static_cast<unsigned long long>(g_state.calls));
     try {
         host::CallResult result = host::call(nlhs, prhs);
         checkAfterCall(name, nlhs, &result);
