@@ -1,4 +1,5 @@
-// The session's error reports: error_query, errorDetails, errorDetails2.
+// Error reports: error_message (the text of a status), and the session's
+// error_query, errorDetails, errorDetails2.
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -58,6 +59,12 @@ qda_status_t serve_errorDetails2(Cmd, qda_session_t session, char *details, qda_
   if (length > 0 && !details) return fail(kErrNullPointer, "errorDetails2: details is NULL");
   *code = s->last.status;
   if (length > 0) copy_text(details, length, s->last.status ? s->last.detail : std::string(status_message(0)));
+  return kOk;
+}
+
+qda_status_t serve_error_message(Cmd, qda_session_t, qda_int32_t status, char *message) {
+  if (!message) return fail(kErrNullPointer, "message buffer is NULL");
+  copy_text(message, QDA_TEXT_MAX, status_message(status));
   return kOk;
 }
 

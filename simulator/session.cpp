@@ -1,6 +1,5 @@
-// Sessions, channel ids, groups, and the session families: init, close,
-// error_message and the group commands.
-#include "config.h"
+// Sessions, channel ids, groups, and the session families: init, close
+// and the group commands.
 #include "session.h"
 
 #include <algorithm>
@@ -8,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "config.h"
 #include "constants.h"
 #include "measure.h"
 #include "module.h"
@@ -281,14 +281,6 @@ qda_status_t set_trace_level(Session &s, int32_t value) {
 qda_status_t check_ids(Session &s, int32_t id) {
   std::vector<ChanRef> refs;
   return resolve_ids(s, id, &refs);
-}
-
-// ---- error_message ------------------------------------------------------------------
-
-qda_status_t serve_error_message(Cmd, qda_session_t, qda_int32_t status, char *message) {
-  if (!message) return fail(kErrNullPointer, "message buffer is NULL");
-  copy_text(message, QDA_TEXT_MAX, status_message(status));
-  return kOk;
 }
 
 // ---- groups --------------------------------------------------------------------------

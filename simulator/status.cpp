@@ -1,6 +1,7 @@
 // Status texts and the per-call failure detail.
-#include "config.h"
 #include "status.h"
+
+#include "config.h"
 
 #include <cstdarg>
 #include <cstdio>
