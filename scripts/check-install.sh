@@ -21,7 +21,8 @@ echo "== cmake --install into a scratch prefix"
 prefix=$scratch/prefix
 cmake --install "$build" --prefix "$prefix" >/dev/null
 mexdir=$prefix/lib/qda7720
-for f in "$mexdir/qda7720.mex" "$mexdir/qda7720.m" "$mexdir/qda7720_call.m" "$mexdir/qda7720_open.m" \
+for f in "$mexdir/qda7720.mex" "$mexdir/qda7720.m" "$mexdir/qda7720_commands.m" "$mexdir/qda7720_constants.m" \
+         "$mexdir/qda7720_call.m" "$mexdir/qda7720_open.m" \
          "$mexdir/private/qda7720_driver_statuses.m" "$mexdir/libqda7720_32.so" \
          "$prefix/bin/romprog" "$prefix/bin/mksrcrom" "$prefix/share/qda7720/srcrom.bin" \
          "$prefix/share/doc/qda7720/README.md" "$prefix/share/doc/qda7720/examples/qda7720_demo.m"; do
@@ -58,6 +59,8 @@ octave --eval "$pkgsetup pkg install -local $tarball"
   assert(qda7720_call('getSpan', h, 1), 5000);
   qda7720_call('close', h);
   assert(! isempty(strfind(evalc('help qda7720_call'), 'qda7720:driverOutOfRange')));
+  assert(qda7720_commands('getSpan').outputs, {'status', 'value'});
+  assert(qda7720_constants('SPAN_MAX').value, qda7720('-constant', 'SPAN_MAX'));
   romprog = file_in_path(EXEC_PATH, 'romprog');
   assert(strncmp(romprog, dir, numel(dir)));
   [st, out] = system(['romprog -f ' fullfile(dir, 'srcrom.bin')]);
