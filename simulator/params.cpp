@@ -84,23 +84,19 @@ void store_param(Module &m, Param p, ChanType t, int index, double v) {
 
 double range_volts(double range_db) { return std::pow(10.0, range_db / 20.0); }
 
-std::vector<double> allowed_spans(double clock) {
-  // Decimation by 2^k (k = 0..13) and by 5 * 2^k (k = 0..12): 27 spans.
-  std::vector<double> out;
-  double top = clock / 2.56;
-  for (int kk = 0; kk <= 13; ++kk) out.push_back(top / std::ldexp(1.0, kk));
-  for (int kk = 0; kk <= 12; ++kk) out.push_back(top / (5.0 * std::ldexp(1.0, kk)));
-  std::sort(out.begin(), out.end(), [](double a, double b) { return a > b; });
-  return out;
-}
-
 double coerce_span(double requested, double clock) {
-  // The smallest span that still covers the requested one; above the
-  // largest span, the largest.
-  std::vector<double> spans = allowed_spans(clock);
-  double best = spans.front();
-  for (double s : spans)
-    if (s >= requested * (1.0 - 1e-9)) best = s;
+  // The offered spans are clock / 2.56 divided by 2^k (k = 0..13) or by
+  // 5 x 2^k (k = 0..12): 27 spans. The smallest that still covers the
+  // requested one; above the largest span, the largest.
+  const double top = clock / 2.56;
+  const double floor = requested * (1.0 - 1e-9);
+  double best = top;
+  for (int k = 0; k <= 13; ++k) {
+    double binary = top / std::ldexp(1.0, k);
+    if (binary >= floor && binary < best) best = binary;
+    double decimal = binary / 5.0;
+    if (k <= 12 && decimal >= floor && decimal < best) best = decimal;
+  }
   return best;
 }
 

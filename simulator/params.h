@@ -51,8 +51,8 @@ void init_params(Module &m);
 // Input full scale in volts (peak) from the Range parameter in dB re 1 V.
 double range_volts(double range_db);
 
-// The spans the module offers at a clock frequency, largest first.
-std::vector<double> allowed_spans(double clock);
+// The smallest span the module offers at a clock frequency that covers the
+// requested one (the largest when none does); no list is built.
 double coerce_span(double requested, double clock);
 
 // Engine entry points used by the families and by composite setters.
