@@ -19,9 +19,10 @@ size_t elementCount(const mxArray *a) { return static_cast<size_t>(mxGetNumberOf
 
 mxClassID classOf(const mxArray *a) {
     // Asking for the class id is slow on some hosts; the predicates are not.
+    // Sessions are uint32, most other inputs double.
     if (mxIsDouble(a)) return mxDOUBLE_CLASS;
-    if (mxIsChar(a)) return mxCHAR_CLASS;
     if (mxIsUint32(a)) return mxUINT32_CLASS;
+    if (mxIsChar(a)) return mxCHAR_CLASS;
     if (mxIsInt32(a)) return mxINT32_CLASS;
     return mxGetClassID(a);
 }
