@@ -7,6 +7,9 @@
 // functions the plug-in calls jump straight back to the point where this
 // host entered mexFunction; from there the test host's usual path (an
 // exception within this DLL) releases what the call allocated or created.
+// A fault the test host itself raises from an mx function (its allocation
+// limit, a misuse it refuses) is an exception that cannot cross the plug-in
+// either: it ends the program, which is enough for a check that expects none.
 #include <windows.h>
 
 #include <cstdarg>
