@@ -39,8 +39,9 @@ if [ ! -f "$WINEPREFIX/system.reg" ]; then
   wineboot -i >/dev/null 2>&1
 fi
 wineserver -w
-# One wine server for the whole check, stopped at the end.
-wineserver -p
+# One wine server for the whole check, stopped at the end (and ending itself
+# a minute after its last program should the check be killed).
+wineserver -p60
 trap 'wineserver -k >/dev/null 2>&1 || true' EXIT
 
 declare -A compiler=([i686]=win32 [x86_64]=posix)
