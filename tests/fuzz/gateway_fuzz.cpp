@@ -528,6 +528,7 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***) {
     int report = dup(2);
     if (report >= 0) g_report = fdopen(report, "w");
     if (g_report == nullptr) g_report = stderr;
+    std::setvbuf(g_report, nullptr, _IOLBF, BUFSIZ);  // each line as it is written
     host::setAllocationLimit(kHostMemory);
     std::atexit(reportTotals);
     return 0;
