@@ -32,12 +32,21 @@ function varargout = qda7720_call(command, varargin)
 %
 %   See also qda7720, qda7720_open.
 
-  if ischar(command) && ~isempty(command) && command(1) == '-'
+  % Outputs to ask of the plug-in (status included), per command name.
+  persistent counts;
+  if isempty(counts)
+    counts = struct();
+  end
+  if ischar(command) && isfield(counts, command)
+    n = max(counts.(command), nargout + 1);
+  elseif ischar(command) && ~isempty(command) && command(1) == '-'
     [varargout{1:nargout}] = qda7720(command, varargin{:});
     return;
+  else
+    [n, counts] = output_count(command, nargout, counts);
   end
 
-  out = cell(1, output_count(command, nargout));
+  out = cell(1, n);
   [out{:}] = qda7720(command, varargin{:});
   status = out{1};
   if status ~= 0
@@ -46,39 +55,23 @@ function varargout = qda7720_call(command, varargin)
   varargout = out(2:end);
 end
 
-function n = output_count(command, requested)
-  % Outputs the plug-in must be asked for, status included: every output
-  % of the command, so that a call asking for fewer still runs. Without
-  % the introspection functions on the path (a plug-in built with mex
-  % alone), as many as the caller asks for plus the status.
-  persistent counts;
-  if isempty(counts)
-    counts = containers.Map();
-  end
+function [n, counts] = output_count(command, requested, counts)
+  % Every output of the command, so that a call asking for fewer still
+  % runs; the count is kept in counts (a struct field per command: names
+  % are identifiers). Without the introspection functions on the path (a
+  % plug-in built with mex alone), as many as the caller asks for plus the
+  % status.
   n = requested + 1;
-  if ~ischar(command) || isempty(command)
-    return;
-  end
-  if isKey(counts, command)
-    n = max(counts(command), n);
-    return;
-  end
-  if exist('qda7720_commands', 'file') == 0
-    return;
+  if ~ischar(command) || ~isvarname(command) || exist('qda7720_commands', 'file') == 0
+    return;  % not a command name: the plug-in reports it
   end
   try
     entry = qda7720_commands(command);
   catch
     return;  % an unknown name: the plug-in reports it
   end
-  outputs = entry.outputs;
-  if iscell(outputs)
-    count = numel(outputs);
-  else
-    count = double(outputs);
-  end
-  counts(command) = count;
-  n = max(count, n);
+  counts.(command) = numel(entry.outputs);
+  n = max(counts.(command), n);
 end
 
 function session = driver_session(command, args)
