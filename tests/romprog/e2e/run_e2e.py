@@ -258,6 +258,11 @@ def act_during_programming(proc, stdin_bytes, during, timeout):
     return bytes(out), bytes(err)
 
 
+def wine_start_failed(err):
+    """Whether wine's own launcher, not the program, reported a failure."""
+    return "ShellExecuteEx failed" in err or "could not be started" in err
+
+
 def check_case(case, opts, work, images, vxipnp):
     """Returns a list of failure descriptions (empty when the case passes)."""
     name = case["name"]
@@ -280,6 +285,15 @@ def check_case(case, opts, work, images, vxipnp):
         stem = name if "steps" not in case else "%s.%d" % (name, n)
         out, err, status = run_step(opts.romprog, step, env, work, images, vxipnp,
                                     opts.wine_runner)
+        # wine itself now and then fails to start a program on a loaded
+        # machine ("ShellExecuteEx failed"); romprog never ran then, so the
+        # step is started again rather than counted against romprog.
+        for _ in range(2):
+            if not (opts.wine_runner and wine_start_failed(err)):
+                break
+            sys.stderr.write("%s: wine could not start the program; starting it again\n" % stem)
+            out, err, status = run_step(opts.romprog, step, env, work, images, vxipnp,
+                                        opts.wine_runner)
         expected_status = step["status"] & 0xFF
         streams = [(".stderr", err)] if out is None else [(".stdout", out), (".stderr", err)]
         if opts.write_expected:
