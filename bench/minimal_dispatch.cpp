@@ -13,49 +13,47 @@
 #include "qda7720.h"
 
 static void *scalar(mxArray **slot, mxClassID classId) {
-    mwSize dims[2] = {1, 1};
-    *slot = mxCreateNumericArray(2, dims, classId, mxREAL);
-    return mxGetData(*slot);
+  mwSize dims[2] = {1, 1};
+  *slot = mxCreateNumericArray(2, dims, classId, mxREAL);
+  return mxGetData(*slot);
 }
 
 extern "C" void mexFunction(int nlhs, mxArray *plhs[], int nrhs, const mxArray *prhs[]) {
-    if (nrhs < 2) mexErrMsgTxt("usage: minimal_dispatch(which, session, ...)");
-    int which = static_cast<int>(mxGetScalar(prhs[0]));
-    qda_session_t session = static_cast<qda_session_t>(mxGetScalar(prhs[1]));
-    (void)nlhs;
-    switch (which) {
-        case 1: {
-            auto *status = static_cast<qda_int32_t *>(scalar(&plhs[0], mxINT32_CLASS));
-            *status = qda7720_deleteAllChanGroups(session);
-            break;
-        }
-        case 2:
-        case 3: {
-            qda_int32_t id = static_cast<qda_int32_t>(mxGetScalar(prhs[2]));
-            auto *value = static_cast<double *>(scalar(&plhs[1], mxDOUBLE_CLASS));
-            auto *status = static_cast<qda_int32_t *>(scalar(&plhs[0], mxINT32_CLASS));
-            *status = which == 2 ? qda7720_getSpan(session, id, value)
-                                 : qda7720_getTrigCorr(session, id, value);
-            break;
-        }
-        case 4: {
-            qda_int32_t length = static_cast<qda_int32_t>(mxGetScalar(prhs[2]));
-            char *text = static_cast<char *>(mxCalloc(static_cast<size_t>(length) + 1, 1));
-            auto *code = static_cast<qda_int32_t *>(scalar(&plhs[1], mxINT32_CLASS));
-            auto *status = static_cast<qda_int32_t *>(scalar(&plhs[0], mxINT32_CLASS));
-            *status = qda7720_errorDetails2(session, text, length, code);
-            plhs[2] = mxCreateString(text);
-            mxFree(text);
-            break;
-        }
-        case 5: {
-            qda_int32_t id = static_cast<qda_int32_t>(mxGetScalar(prhs[2]));
-            double value = mxGetScalar(prhs[3]);
-            auto *status = static_cast<qda_int32_t *>(scalar(&plhs[0], mxINT32_CLASS));
-            *status = qda7720_setSpan(session, id, value);
-            break;
-        }
-        default:
-            mexErrMsgTxt("minimal_dispatch: unknown command number");
+  if (nrhs < 2) mexErrMsgTxt("usage: minimal_dispatch(which, session, ...)");
+  int which = static_cast<int>(mxGetScalar(prhs[0]));
+  qda_session_t session = static_cast<qda_session_t>(mxGetScalar(prhs[1]));
+  (void)nlhs;
+  switch (which) {
+    case 1: {
+      auto *status = static_cast<qda_int32_t *>(scalar(&plhs[0], mxINT32_CLASS));
+      *status = qda7720_deleteAllChanGroups(session);
+      break;
     }
+    case 2:
+    case 3: {
+      qda_int32_t id = static_cast<qda_int32_t>(mxGetScalar(prhs[2]));
+      auto *value = static_cast<double *>(scalar(&plhs[1], mxDOUBLE_CLASS));
+      auto *status = static_cast<qda_int32_t *>(scalar(&plhs[0], mxINT32_CLASS));
+      *status = which == 2 ? qda7720_getSpan(session, id, value) : qda7720_getTrigCorr(session, id, value);
+      break;
+    }
+    case 4: {
+      qda_int32_t length = static_cast<qda_int32_t>(mxGetScalar(prhs[2]));
+      char *text = static_cast<char *>(mxCalloc(static_cast<size_t>(length) + 1, 1));
+      auto *code = static_cast<qda_int32_t *>(scalar(&plhs[1], mxINT32_CLASS));
+      auto *status = static_cast<qda_int32_t *>(scalar(&plhs[0], mxINT32_CLASS));
+      *status = qda7720_errorDetails2(session, text, length, code);
+      plhs[2] = mxCreateString(text);
+      mxFree(text);
+      break;
+    }
+    case 5: {
+      qda_int32_t id = static_cast<qda_int32_t>(mxGetScalar(prhs[2]));
+      double value = mxGetScalar(prhs[3]);
+      auto *status = static_cast<qda_int32_t *>(scalar(&plhs[0], mxINT32_CLASS));
+      *status = qda7720_setSpan(session, id, value);
+      break;
+    }
+    default: mexErrMsgTxt("minimal_dispatch: unknown command number");
+  }
 }

@@ -14,8 +14,8 @@
 
 // A fault: the identifier qda7720:<name> and the fixed text it is raised with.
 struct Fault {
-    const char *id;
-    const char *text;
+  const char *id;
+  const char *text;
 };
 namespace fault {
 #define QDA_FAULT(name, text) inline constexpr Fault name = {"qda7720:" #name, text};
@@ -29,8 +29,8 @@ namespace fault {
 
 constexpr int kTempSlots = 20;
 struct TempAllocList {
-    void *block[kTempSlots];
-    int32_t count;
+  void *block[kTempSlots];
+  int32_t count;
 };
 extern TempAllocList tempAllocList;
 
@@ -74,8 +74,8 @@ void shrinkColumn(mxArray *column, size_t rows);
 // and the text is cut to charBufLen - 1 characters afterwards. A sized buffer
 // has room for length bytes plus a terminator the driver cannot overwrite.
 struct TextBuffer {
-    char *data;
-    size_t limit;  // characters the text may keep
+  char *data;
+  size_t limit;  // characters the text may keep
 };
 TextBuffer newFixedText();
 TextBuffer newSizedText(qda_int32_t length);

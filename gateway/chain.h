@@ -10,18 +10,18 @@
 #include "mex.h"
 
 struct ChainElement {
-    const char *name;  // the family's name, or "options"
-    // The row of name in this element's table, or -1: nothing is touched.
-    int (*claim)(const char *name);
-    // Serves row (its count checks, conversion, outputs, driver call).
-    int (*run)(int row, int nlhs, mxArray *plhs[], int nrhs, const mxArray *prhs[]);
+  const char *name;  // the family's name, or "options"
+  // The row of name in this element's table, or -1: nothing is touched.
+  int (*claim)(const char *name);
+  // Serves row (its count checks, conversion, outputs, driver call).
+  int (*run)(int row, int nlhs, mxArray *plhs[], int nrhs, const mxArray *prhs[]);
 };
 extern const ChainElement kChain[];
 extern const size_t kChainLength;
 
 struct ChainMatch {
-    int element;  // position in kChain, or -1 when no element claims the name
-    int row;
+  int element;  // position in kChain, or -1 when no element claims the name
+  int row;
 };
 // The first element of the chain that claims name, by walking the chain.
 ChainMatch walkChain(const char *name);

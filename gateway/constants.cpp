@@ -15,9 +15,9 @@ const size_t ConstantTableSize = kConstantCount;
 namespace {
 
 constexpr std::array<const char *, kConstantCount> kNames = [] {
-    std::array<const char *, kConstantCount> names{};
-    for (size_t i = 0; i < kConstantCount; ++i) names[i] = ConstantTable[i].name;
-    return names;
+  std::array<const char *, kConstantCount> names{};
+  for (size_t i = 0; i < kConstantCount; ++i) names[i] = ConstantTable[i].name;
+  return names;
 }();
 constexpr auto kIndex = name_index::build<2048>(kNames);
 static_assert(!kIndex.duplicate, "a constant name occurs twice in constants.def");
@@ -25,12 +25,12 @@ static_assert(!kIndex.duplicate, "a constant name occurs twice in constants.def"
 }  // namespace
 
 const ConstantEntry *findConstant(const char *name) {
-    int row = kIndex.find(name);
-    return row < 0 ? nullptr : &ConstantTable[row];
+  int row = kIndex.find(name);
+  return row < 0 ? nullptr : &ConstantTable[row];
 }
 
 double lookupConstant(const char *name) {
-    const ConstantEntry *row = findConstant(name);
-    if (row == nullptr) fail(fault::constantLookup);
-    return row->value;
+  const ConstantEntry *row = findConstant(name);
+  if (row == nullptr) fail(fault::constantLookup);
+  return row->value;
 }

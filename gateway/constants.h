@@ -6,8 +6,8 @@
 #include <cstddef>
 
 struct ConstantEntry {
-    const char *name;
-    double value;
+  const char *name;
+  double value;
 };
 // Every constant, in the order of constants.def.
 extern const ConstantEntry ConstantTable[];

@@ -30,13 +30,13 @@ namespace form {
 #define OUT_COLUMN(cls, name, rows) Out<OutKind::Column, ColumnOf_##cls> name;
 #define NO_OUTPUTS
 #define QDA_FAMILY(family, params, args, outs, ins) \
-    struct family##Inputs {                            \
-        ins                                            \
-    };                                                 \
-    struct family##Outputs {                           \
-        Out<OutKind::Status> status;                   \
-        outs                                           \
-    };
+  struct family##Inputs {                           \
+    ins                                             \
+  };                                                \
+  struct family##Outputs {                          \
+    Out<OutKind::Status> status;                    \
+    outs                                            \
+  };
 #include "commands.def"
 
 // kOutputs_<family> and kInputs_<family>: the exact nlhs and nrhs of the
@@ -59,8 +59,8 @@ namespace form {
 #define OUT_COLUMN(cls, name, rows) +1
 #define NO_OUTPUTS
 #define QDA_FAMILY(family, params, args, outs, ins) \
-    constexpr int kOutputs_##family = 1 outs;        \
-    constexpr int kInputs_##family = 1 ins;
+  constexpr int kOutputs_##family = 1 outs;         \
+  constexpr int kInputs_##family = 1 ins;
 #include "commands.def"
 
 // bind<family>: the slots of one call, inputs from prhs[1] on, outputs from
@@ -82,15 +82,15 @@ namespace form {
 #define OUT_TEXT(name) {&plhs[++k]},
 #define OUT_COLUMN(cls, name, rows) {&plhs[++k]},
 #define NO_OUTPUTS
-#define QDA_FAMILY(family, params, args, outs, ins)                     \
-    inline family##Inputs bind##family(const mxArray *prhs[]) {        \
-        [[maybe_unused]] int k = 0;                                    \
-        return family##Inputs{ins};                                    \
-    }                                                                  \
-    inline family##Outputs bind##family(mxArray *plhs[]) {             \
-        [[maybe_unused]] int k = 0;                                    \
-        return family##Outputs{{&plhs[0]}, outs};                      \
-    }
+#define QDA_FAMILY(family, params, args, outs, ins)           \
+  inline family##Inputs bind##family(const mxArray *prhs[]) { \
+    [[maybe_unused]] int k = 0;                               \
+    return family##Inputs{ins};                               \
+  }                                                           \
+  inline family##Outputs bind##family(mxArray *plhs[]) {      \
+    [[maybe_unused]] int k = 0;                               \
+    return family##Outputs{{&plhs[0]}, outs};                 \
+  }
 #include "commands.def"
 
 }  // namespace form
@@ -99,19 +99,21 @@ namespace form {
 
 template <typename Fn>
 struct FamilyEntry {
-    const char *name;
-    Fn entry;
+  const char *name;
+  Fn entry;
 };
 
 // Member count of every family, e.g. kFamilySize_close.
 #define QDA_FAMILY(family, ...) enum : size_t { kFamilySize_##family = 0
 #define QDA_COMMAND(family, command, ...) +1
-#define QDA_FAMILY_END(family) };
+#define QDA_FAMILY_END(family) \
+  }                            \
+  ;
 #include "commands.def"
 
 // kFamily_<family>: the members in table order with their driver entries.
 #define QDA_FAMILY(family, ...) \
-    extern const FamilyEntry<qda_##family##_fn> kFamily_##family[kFamilySize_##family];
+  extern const FamilyEntry<qda_##family##_fn> kFamily_##family[kFamilySize_##family];
 #include "commands.def"
 
 // ---- handlers ------------------------------------------------------------------------------
@@ -120,8 +122,8 @@ struct FamilyEntry {
 // outputs and buffers in the family's order, the status last, calls the
 // member's driver entry once and stores the status.
 #define FAMILY_HANDLER(family)                                                  \
-    void family##Family(qda_##family##_fn driver, const form::family##Inputs &in, \
-                        const form::family##Outputs &out)
+  void family##Family(qda_##family##_fn driver, const form::family##Inputs &in, \
+                      const form::family##Outputs &out)
 #define QDA_FAMILY(family, ...) FAMILY_HANDLER(family);
 #include "commands.def"
 

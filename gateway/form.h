@@ -17,7 +17,7 @@ enum class InKind { Session, Int, Real, Count, Length, IntVec, RealVec, Resource
 
 template <InKind K>
 struct In {
-    const mxArray *array;
+  const mxArray *array;
 };
 
 // The session, integers, counts and lengths: getIntArg.
@@ -27,14 +27,12 @@ inline qda_int32_t getIntArg(In<InKind::Count> a) { return getIntArg(a.array); }
 inline qda_int32_t getIntArg(In<InKind::Length> a) { return getIntArg(a.array); }
 inline double getRealArg(In<InKind::Real> a) { return getRealArg(a.array); }
 inline const qda_int32_t *getIntVectorArg(In<InKind::IntVec> a, size_t minCount = 0) {
-    return getIntVectorArg(a.array, minCount);
+  return getIntVectorArg(a.array, minCount);
 }
 inline const double *getRealVectorArg(In<InKind::RealVec> a, size_t minCount = 0) {
-    return getRealVectorArg(a.array, minCount);
+  return getRealVectorArg(a.array, minCount);
 }
-inline const char *getResourceStringArg(In<InKind::Resource> a) {
-    return getResourceStringArg(a.array);
-}
+inline const char *getResourceStringArg(In<InKind::Resource> a) { return getResourceStringArg(a.array); }
 inline const char *getStringArg(In<InKind::Text> a) { return getStringArg(a.array); }
 // The element count of a vector input.
 inline size_t elementCount(In<InKind::IntVec> a) { return elementCount(a.array); }
@@ -45,7 +43,7 @@ enum class OutKind { Status, Int32, Int16, UInt32, Double, Text, Column };
 
 template <OutKind K, typename Element = void>
 struct Out {
-    mxArray **slot;
+  mxArray **slot;
 };
 
 // The element type of each column class of the command list; raw columns
@@ -66,30 +64,36 @@ inline void returnText(Out<OutKind::Text> o, const TextBuffer &text) { returnTex
 template <typename Element>
 constexpr mxClassID columnClass();
 template <>
-constexpr mxClassID columnClass<qda_int16_t>() { return mxINT16_CLASS; }
+constexpr mxClassID columnClass<qda_int16_t>() {
+  return mxINT16_CLASS;
+}
 template <>
-constexpr mxClassID columnClass<qda_int32_t>() { return mxINT32_CLASS; }
+constexpr mxClassID columnClass<qda_int32_t>() {
+  return mxINT32_CLASS;
+}
 template <>
-constexpr mxClassID columnClass<double>() { return mxDOUBLE_CLASS; }
+constexpr mxClassID columnClass<double>() {
+  return mxDOUBLE_CLASS;
+}
 
 // A column of rows elements of the row's class.
 template <typename Element>
 Element *newColumn(Out<OutKind::Column, Element> o, size_t rows) {
-    return static_cast<Element *>(newColumn(o.slot, columnClass<Element>(), rows));
+  return static_cast<Element *>(newColumn(o.slot, columnClass<Element>(), rows));
 }
 // A raw column, of the class chosen at run time.
 inline void *newColumn(Out<OutKind::Column, void> o, mxClassID classId, size_t rows) {
-    return newColumn(o.slot, classId, rows);
+  return newColumn(o.slot, classId, rows);
 }
 // A column of rows elements with room for capacity, cut to rows after the
 // driver call with shrinkColumn.
 template <typename Element>
 Element *newGuardedColumn(Out<OutKind::Column, Element> o, size_t rows, size_t capacity) {
-    return static_cast<Element *>(newGuardedColumn(o.slot, columnClass<Element>(), rows, capacity));
+  return static_cast<Element *>(newGuardedColumn(o.slot, columnClass<Element>(), rows, capacity));
 }
 template <typename Element>
 void shrinkColumn(Out<OutKind::Column, Element> o, size_t rows) {
-    shrinkColumn(*o.slot, rows);
+  shrinkColumn(*o.slot, rows);
 }
 
 #endif

@@ -21,47 +21,47 @@
 namespace {
 
 struct Slot {
-    std::string kind;  // an input kind (session, integer, ...) or an output class
-    std::string name;
+  std::string kind;  // an input kind (session, integer, ...) or an output class
+  std::string name;
 };
 
 struct Family {
-    std::string name;
-    std::vector<Slot> outputs;  // after the status
-    std::vector<Slot> inputs;   // after the command name
-    size_t members = 0;
+  std::string name;
+  std::vector<Slot> outputs;  // after the status
+  std::vector<Slot> inputs;   // after the command name
+  size_t members = 0;
 };
 
 struct Command {
-    std::string name, family, description, unit;
-    std::vector<std::string> limits;   // minimum, maximum: constant names or numbers
-    std::vector<std::string> choices;  // constant names or numbers
+  std::string name, family, description, unit;
+  std::vector<std::string> limits;   // minimum, maximum: constant names or numbers
+  std::vector<std::string> choices;  // constant names or numbers
 };
 
 struct Constant {
-    std::string name;
-    double value;
-    std::string group;
+  std::string name;
+  double value;
+  std::string group;
 };
 
 // "(A, B, C)" as its items.
 std::vector<std::string> items(const std::string &list) {
-    std::vector<std::string> out;
-    std::string current;
-    for (char c : list) {
-        if (c == '(' || c == ' ') continue;
-        if (c == ',' || c == ')') {
-            if (!current.empty()) out.push_back(current);
-            current.clear();
-        } else {
-            current += c;
-        }
+  std::vector<std::string> out;
+  std::string current;
+  for (char c : list) {
+    if (c == '(' || c == ' ') continue;
+    if (c == ',' || c == ')') {
+      if (!current.empty()) out.push_back(current);
+      current.clear();
+    } else {
+      current += c;
     }
-    return out;
+  }
+  return out;
 }
 
 std::vector<Family> families() {
-    std::vector<Family> all;
+  std::vector<Family> all;
 #define IN_SESSION(name) {"session", #name},
 #define IN_INT(name) {"integer", #name},
 #define IN_REAL(name) {"real", #name},
@@ -77,140 +77,139 @@ std::vector<Family> families() {
 #define OUT_UINT32(name) {"uint32", #name},
 #define OUT_DOUBLE(name) {"double", #name},
 #define OUT_TEXT(name) {"text", #name},
-#define OUT_COLUMN(cls, name, rows)                                                        \
-    {std::string(#cls) == "raw" ? "int16, single or int32 column (by the data size) of " #rows \
-                                   " rows"                                                 \
-                                : #cls " column of " #rows " rows",                         \
-     #name},
+#define OUT_COLUMN(cls, name, rows)                                                                  \
+  {std::string(#cls) == "raw" ? "int16, single or int32 column (by the data size) of " #rows " rows" \
+                              : #cls " column of " #rows " rows",                                    \
+   #name},
 #define NO_OUTPUTS
 #define QDA_FAMILY(family, params, args, outs, ins) all.push_back({#family, {outs}, {ins}});
 #define QDA_COMMAND(family, command, ...) ++all.back().members;
 #include "commands.def"
-    return all;
+  return all;
 }
 
 std::vector<Command> commands() {
-    std::vector<Command> all;
+  std::vector<Command> all;
 #define QDA_COMMAND(family, command, description) all.push_back({#command, #family, description, "", {}, {}});
 #define QDA_PARAMETER(family, command, description, unit, minimum, maximum) \
-    all.push_back({#command, #family, description, unit, {#minimum, #maximum}, {}});
+  all.push_back({#command, #family, description, unit, {#minimum, #maximum}, {}});
 #define QDA_CHOICE(family, command, description, choices) \
-    all.push_back({#command, #family, description, "", {}, items(#choices)});
+  all.push_back({#command, #family, description, "", {}, items(#choices)});
 #include "commands.def"
-    return all;
+  return all;
 }
 
 // The group of every constant: its name up to its last underscore, or a
 // shorter prefix when no other name shares that one.
 std::vector<Constant> constants() {
-    std::vector<Constant> all;
+  std::vector<Constant> all;
 #define QDA_CONSTANT(name, value) all.push_back({#name, static_cast<double>(value), ""});
 #include "constants.def"
-    auto shorter = [](const std::string &group) {
-        if (group.empty()) return group;
-        size_t cut = group.find_last_of('_', group.size() - 2);
-        return cut == std::string::npos ? std::string() : group.substr(0, cut + 1);
-    };
-    for (Constant &c : all) {
-        size_t cut = c.name.find_last_of('_');
-        c.group = cut == std::string::npos ? "" : c.name.substr(0, cut + 1);
-    }
-    for (bool changed = true; changed;) {
-        changed = false;
-        std::map<std::string, int> sizes;
-        for (const Constant &c : all) ++sizes[c.group];
-        for (Constant &c : all)
-            if (!c.group.empty() && sizes[c.group] == 1) {
-                c.group = shorter(c.group);
-                changed = true;
-            }
-    }
-    return all;
+  auto shorter = [](const std::string &group) {
+    if (group.empty()) return group;
+    size_t cut = group.find_last_of('_', group.size() - 2);
+    return cut == std::string::npos ? std::string() : group.substr(0, cut + 1);
+  };
+  for (Constant &c : all) {
+    size_t cut = c.name.find_last_of('_');
+    c.group = cut == std::string::npos ? "" : c.name.substr(0, cut + 1);
+  }
+  for (bool changed = true; changed;) {
+    changed = false;
+    std::map<std::string, int> sizes;
+    for (const Constant &c : all) ++sizes[c.group];
+    for (Constant &c : all)
+      if (!c.group.empty() && sizes[c.group] == 1) {
+        c.group = shorter(c.group);
+        changed = true;
+      }
+  }
+  return all;
 }
 
 // The shortest text that reads back as the same double.
 std::string number(double value) {
-    char text[40];
-    if (value == static_cast<double>(static_cast<long long>(value)) && value > -1e15 && value < 1e15) {
-        std::snprintf(text, sizeof text, "%lld", static_cast<long long>(value));
-        return text;
-    }
-    for (int digits = 1; digits <= 17; ++digits) {
-        std::snprintf(text, sizeof text, "%.*g", digits, value);
-        if (std::strtod(text, nullptr) == value) break;
-    }
+  char text[40];
+  if (value == static_cast<double>(static_cast<long long>(value)) && value > -1e15 && value < 1e15) {
+    std::snprintf(text, sizeof text, "%lld", static_cast<long long>(value));
     return text;
+  }
+  for (int digits = 1; digits <= 17; ++digits) {
+    std::snprintf(text, sizeof text, "%.*g", digits, value);
+    if (std::strtod(text, nullptr) == value) break;
+  }
+  return text;
 }
 
 std::string quoted(const std::string &text) {
-    std::string out = "'";
-    for (char c : text) out += c == '\'' ? std::string("''") : std::string(1, c);
-    return out + "'";
+  std::string out = "'";
+  for (char c : text) out += c == '\'' ? std::string("''") : std::string(1, c);
+  return out + "'";
 }
 
 std::string cellOf(const std::vector<std::string> &texts) {
-    std::string out = "{";
-    for (size_t i = 0; i < texts.size(); ++i) out += (i ? ", " : "") + quoted(texts[i]);
-    return out + "}";
+  std::string out = "{";
+  for (size_t i = 0; i < texts.size(); ++i) out += (i ? ", " : "") + quoted(texts[i]);
+  return out + "}";
 }
 
 std::string joined(const std::vector<std::string> &texts, const char *separator) {
-    std::string out;
-    for (size_t i = 0; i < texts.size(); ++i) out += (i ? separator : "") + texts[i];
-    return out;
+  std::string out;
+  for (size_t i = 0; i < texts.size(); ++i) out += (i ? separator : "") + texts[i];
+  return out;
 }
 
 std::vector<std::string> names(const std::vector<Slot> &slots) {
-    std::vector<std::string> out;
-    for (const Slot &s : slots) out.push_back(s.name);
-    return out;
+  std::vector<std::string> out;
+  for (const Slot &s : slots) out.push_back(s.name);
+  return out;
 }
 
 std::vector<std::string> kinds(const std::vector<Slot> &slots) {
-    std::vector<std::string> out;
-    for (const Slot &s : slots) out.push_back(s.kind);
-    return out;
+  std::vector<std::string> out;
+  for (const Slot &s : slots) out.push_back(s.kind);
+  return out;
 }
 
 // "[status, value] = qda7720('getSpan', session, id)"; command is the name
 // in quotes, or the placeholder "command".
 std::string callForm(const Family &f, const std::string &command) {
-    std::vector<std::string> outs = {"status"};
-    for (const Slot &s : f.outputs) outs.push_back(s.name);
-    std::string left = outs.size() == 1 ? "status" : "[" + joined(outs, ", ") + "]";
-    std::string right = command;
-    for (const Slot &s : f.inputs) right += ", " + s.name;
-    return left + " = qda7720(" + right + ")";
+  std::vector<std::string> outs = {"status"};
+  for (const Slot &s : f.outputs) outs.push_back(s.name);
+  std::string left = outs.size() == 1 ? "status" : "[" + joined(outs, ", ") + "]";
+  std::string right = command;
+  for (const Slot &s : f.inputs) right += ", " + s.name;
+  return left + " = qda7720(" + right + ")";
 }
 
 // Wraps words into comment lines of at most 78 columns.
 void writeWrapped(std::FILE *out, const std::string &indent, const std::string &text) {
-    std::string line = indent;
-    size_t start = 0;
-    while (start < text.size()) {
-        size_t end = text.find(' ', start);
-        if (end == std::string::npos) end = text.size();
-        std::string word = text.substr(start, end - start);
-        if (line.size() > indent.size() && line.size() + 1 + word.size() > 78) {
-            std::fprintf(out, "%s\n", line.c_str());
-            line = indent;
-        }
-        line += (line.size() > indent.size() ? " " : "") + word;
-        start = end + 1;
+  std::string line = indent;
+  size_t start = 0;
+  while (start < text.size()) {
+    size_t end = text.find(' ', start);
+    if (end == std::string::npos) end = text.size();
+    std::string word = text.substr(start, end - start);
+    if (line.size() > indent.size() && line.size() + 1 + word.size() > 78) {
+      std::fprintf(out, "%s\n", line.c_str());
+      line = indent;
     }
-    if (line.size() > indent.size()) std::fprintf(out, "%s\n", line.c_str());
+    line += (line.size() > indent.size() ? " " : "") + word;
+    start = end + 1;
+  }
+  if (line.size() > indent.size()) std::fprintf(out, "%s\n", line.c_str());
 }
 
 std::map<std::string, double> constantValues(const std::vector<Constant> &all) {
-    std::map<std::string, double> values;
-    for (const Constant &c : all) values[c.name] = c.value;
-    return values;
+  std::map<std::string, double> values;
+  for (const Constant &c : all) values[c.name] = c.value;
+  return values;
 }
 
 // "SPAN_MIN (0.024)" for a constant, the number itself otherwise.
 std::string bound(const std::string &token, const std::map<std::string, double> &values) {
-    auto found = values.find(token);
-    return found == values.end() ? token : token + " (" + number(found->second) + ")";
+  auto found = values.find(token);
+  return found == values.end() ? token : token + " (" + number(found->second) + ")";
 }
 
 const char kIntro[] =
@@ -251,187 +250,190 @@ const char kIntro[] =
 
 void writeHelp(std::FILE *out, const std::vector<Family> &fams, const std::vector<Command> &cmds,
                const std::map<std::string, double> &values) {
-    std::fputs(kIntro, out);
-    std::fputs("%   Families: the commands of a family are called alike (any member's\n"
-               "%   name in place of command). Inputs and outputs by kind:\n",
-               out);
-    for (const Family &f : fams) {
-        std::fprintf(out, "%%     %s (%zu)\n", f.name.c_str(), f.members);
-        std::fprintf(out, "%%       %s\n", callForm(f, "command").c_str());
-        std::vector<std::string> parts;
-        for (const Slot &s : f.inputs) parts.push_back(s.name + ": " + s.kind);
-        parts.push_back("status: int32");
-        for (const Slot &s : f.outputs) parts.push_back(s.name + ": " + s.kind);
-        writeWrapped(out, "%         ", joined(parts, "; "));
+  std::fputs(kIntro, out);
+  std::fputs(
+      "%   Families: the commands of a family are called alike (any member's\n"
+      "%   name in place of command). Inputs and outputs by kind:\n",
+      out);
+  for (const Family &f : fams) {
+    std::fprintf(out, "%%     %s (%zu)\n", f.name.c_str(), f.members);
+    std::fprintf(out, "%%       %s\n", callForm(f, "command").c_str());
+    std::vector<std::string> parts;
+    for (const Slot &s : f.inputs) parts.push_back(s.name + ": " + s.kind);
+    parts.push_back("status: int32");
+    for (const Slot &s : f.outputs) parts.push_back(s.name + ": " + s.kind);
+    writeWrapped(out, "%         ", joined(parts, "; "));
+  }
+  std::fputs("%\n%   Commands:\n", out);
+  std::map<std::string, const Family *> byName;
+  for (const Family &f : fams) byName[f.name] = &f;
+  std::vector<const Command *> sorted;
+  for (const Command &c : cmds) sorted.push_back(&c);
+  std::sort(sorted.begin(), sorted.end(), [](const Command *a, const Command *b) {
+    std::string x = a->name, y = b->name;
+    for (char &ch : x) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+    for (char &ch : y) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+    return x != y ? x < y : a->name < b->name;
+  });
+  for (const Command *c : sorted) {
+    std::fprintf(out, "%%     %s   (%s family)\n", callForm(*byName[c->family], "'" + c->name + "'").c_str(),
+                 c->family.c_str());
+    std::string text = c->description;
+    if (!c->unit.empty()) text += " Unit: " + c->unit + ".";
+    if (!c->limits.empty())
+      text += " Limits: " + bound(c->limits[0], values) + " to " + bound(c->limits[1], values) + ".";
+    if (!c->choices.empty()) {
+      std::vector<std::string> shown;
+      for (const std::string &choice : c->choices) shown.push_back(bound(choice, values));
+      text += " Values: " + joined(shown, ", ") + ".";
     }
-    std::fputs("%\n%   Commands:\n", out);
-    std::map<std::string, const Family *> byName;
-    for (const Family &f : fams) byName[f.name] = &f;
-    std::vector<const Command *> sorted;
-    for (const Command &c : cmds) sorted.push_back(&c);
-    std::sort(sorted.begin(), sorted.end(), [](const Command *a, const Command *b) {
-        std::string x = a->name, y = b->name;
-        for (char &ch : x) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
-        for (char &ch : y) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
-        return x != y ? x < y : a->name < b->name;
-    });
-    for (const Command *c : sorted) {
-        std::fprintf(out, "%%     %s   (%s family)\n",
-                     callForm(*byName[c->family], "'" + c->name + "'").c_str(), c->family.c_str());
-        std::string text = c->description;
-        if (!c->unit.empty()) text += " Unit: " + c->unit + ".";
-        if (!c->limits.empty())
-            text += " Limits: " + bound(c->limits[0], values) + " to " + bound(c->limits[1], values) + ".";
-        if (!c->choices.empty()) {
-            std::vector<std::string> shown;
-            for (const std::string &choice : c->choices) shown.push_back(bound(choice, values));
-            text += " Values: " + joined(shown, ", ") + ".";
-        }
-        writeWrapped(out, "%       ", text);
-    }
-    std::fputs("\n% The command itself is the compiled plug-in; this file holds its help.\n"
-               "error('qda7720: the plug-in qda7720.mex was not found on the path');\n",
-               out);
+    writeWrapped(out, "%       ", text);
+  }
+  std::fputs(
+      "\n% The command itself is the compiled plug-in; this file holds its help.\n"
+      "error('qda7720: the plug-in qda7720.mex was not found on the path');\n",
+      out);
 }
 
 void writeCommands(std::FILE *out, const std::vector<Family> &fams, const std::vector<Command> &cmds) {
-    std::fputs(
-        "function c = qda7720_commands (name)\n"
-        "%QDA7720_COMMANDS  The commands of the qda7720 plug-in, as data.\n"
-        "%   C = QDA7720_COMMANDS() returns a struct array with one element per\n"
-        "%   command, in the order in which the plug-in offers a name to its\n"
-        "%   families, with the fields\n"
-        "%     name         the command, the first argument of qda7720\n"
-        "%     family       the family of commands called alike\n"
-        "%     form         the call, e.g. [status, value] = qda7720('getSpan', session, id)\n"
-        "%     inputs       the names of the inputs after the command name (cell)\n"
-        "%     inputKinds   their kinds: session, integer, real, count, length,\n"
-        "%                  integer vector, real vector, resource name, text (cell)\n"
-        "%     outputs      the names of the outputs, the status first (cell)\n"
-        "%     outputKinds  their classes (cell)\n"
-        "%     description  what the command does\n"
-        "%     unit         the unit of the value a setting takes or returns, or ''\n"
-        "%     limits       the constants (or numbers) bounding that value, {} if none\n"
-        "%     choices      the constants the value is one of, {} if none\n"
-        "%   C = QDA7720_COMMANDS(NAME) returns the element of the command NAME.\n"
-        "%\n"
-        "%   Generated from the plug-in's command list; see also qda7720_constants.\n"
-        "  persistent table\n"
-        "  if isempty (table)\n"
-        "    rows = {\n",
-        out);
-    std::map<std::string, const Family *> byName;
-    for (const Family &f : fams) byName[f.name] = &f;
-    for (const Command &c : cmds) {
-        const Family &f = *byName[c.family];
-        std::vector<std::string> outNames = {"status"}, outKinds = {"int32"};
-        for (const Slot &s : f.outputs) {
-            outNames.push_back(s.name);
-            outKinds.push_back(s.kind);
-        }
-        std::fprintf(out, "      %s, %s, %s, %s, %s, %s, %s, %s, %s, %s, %s\n", quoted(c.name).c_str(),
-                     quoted(c.family).c_str(), quoted(callForm(f, "'" + c.name + "'")).c_str(),
-                     cellOf(names(f.inputs)).c_str(), cellOf(kinds(f.inputs)).c_str(),
-                     cellOf(outNames).c_str(), cellOf(outKinds).c_str(), quoted(c.description).c_str(),
-                     quoted(c.unit).c_str(), cellOf(c.limits).c_str(), cellOf(c.choices).c_str());
+  std::fputs(
+      "function c = qda7720_commands (name)\n"
+      "%QDA7720_COMMANDS  The commands of the qda7720 plug-in, as data.\n"
+      "%   C = QDA7720_COMMANDS() returns a struct array with one element per\n"
+      "%   command, in the order in which the plug-in offers a name to its\n"
+      "%   families, with the fields\n"
+      "%     name         the command, the first argument of qda7720\n"
+      "%     family       the family of commands called alike\n"
+      "%     form         the call, e.g. [status, value] = qda7720('getSpan', session, id)\n"
+      "%     inputs       the names of the inputs after the command name (cell)\n"
+      "%     inputKinds   their kinds: session, integer, real, count, length,\n"
+      "%                  integer vector, real vector, resource name, text (cell)\n"
+      "%     outputs      the names of the outputs, the status first (cell)\n"
+      "%     outputKinds  their classes (cell)\n"
+      "%     description  what the command does\n"
+      "%     unit         the unit of the value a setting takes or returns, or ''\n"
+      "%     limits       the constants (or numbers) bounding that value, {} if none\n"
+      "%     choices      the constants the value is one of, {} if none\n"
+      "%   C = QDA7720_COMMANDS(NAME) returns the element of the command NAME.\n"
+      "%\n"
+      "%   Generated from the plug-in's command list; see also qda7720_constants.\n"
+      "  persistent table\n"
+      "  if isempty (table)\n"
+      "    rows = {\n",
+      out);
+  std::map<std::string, const Family *> byName;
+  for (const Family &f : fams) byName[f.name] = &f;
+  for (const Command &c : cmds) {
+    const Family &f = *byName[c.family];
+    std::vector<std::string> outNames = {"status"}, outKinds = {"int32"};
+    for (const Slot &s : f.outputs) {
+      outNames.push_back(s.name);
+      outKinds.push_back(s.kind);
     }
-    std::fputs(
-        "    };\n"
-        "    table = cell2struct (rows, {'name', 'family', 'form', 'inputs', 'inputKinds', ...\n"
-        "                              'outputs', 'outputKinds', 'description', 'unit', ...\n"
-        "                              'limits', 'choices'}, 2);\n"
-        "  end\n"
-        "  if nargin == 0\n"
-        "    c = table;\n"
-        "    return;\n"
-        "  end\n"
-        "  if ~(ischar (name) && (isrow (name) || isempty (name)))\n"
-        "    error ('qda7720:commandName', 'qda7720_commands: the command name must be a text');\n"
-        "  end\n"
-        "  c = table(strcmp ({table.name}, name));\n"
-        "  if isempty (c)\n"
-        "    error ('qda7720:unknownCommand', 'qda7720_commands: no command %s', name);\n"
-        "  end\n"
-        "end\n",
-        out);
+    std::fprintf(out, "      %s, %s, %s, %s, %s, %s, %s, %s, %s, %s, %s\n", quoted(c.name).c_str(),
+                 quoted(c.family).c_str(), quoted(callForm(f, "'" + c.name + "'")).c_str(),
+                 cellOf(names(f.inputs)).c_str(), cellOf(kinds(f.inputs)).c_str(), cellOf(outNames).c_str(),
+                 cellOf(outKinds).c_str(), quoted(c.description).c_str(), quoted(c.unit).c_str(),
+                 cellOf(c.limits).c_str(), cellOf(c.choices).c_str());
+  }
+  std::fputs(
+      "    };\n"
+      "    table = cell2struct (rows, {'name', 'family', 'form', 'inputs', 'inputKinds', ...\n"
+      "                              'outputs', 'outputKinds', 'description', 'unit', ...\n"
+      "                              'limits', 'choices'}, 2);\n"
+      "  end\n"
+      "  if nargin == 0\n"
+      "    c = table;\n"
+      "    return;\n"
+      "  end\n"
+      "  if ~(ischar (name) && (isrow (name) || isempty (name)))\n"
+      "    error ('qda7720:commandName', 'qda7720_commands: the command name must be a text');\n"
+      "  end\n"
+      "  c = table(strcmp ({table.name}, name));\n"
+      "  if isempty (c)\n"
+      "    error ('qda7720:unknownCommand', 'qda7720_commands: no command %s', name);\n"
+      "  end\n"
+      "end\n",
+      out);
 }
 
 void writeConstants(std::FILE *out, const std::vector<Constant> &all) {
-    std::fputs(
-        "function k = qda7720_constants (filter)\n"
-        "%QDA7720_CONSTANTS  The driver constants known to the qda7720 plug-in, as data.\n"
-        "%   K = QDA7720_CONSTANTS() returns a struct array with one element per\n"
-        "%   constant, with the fields name, value (double) and group (the prefix\n"
-        "%   the constant shares with its group, '' for the few that stand alone).\n"
-        "%   Any of these names may be written wherever qda7720 takes a number.\n"
-        "%   K = QDA7720_CONSTANTS(PREFIX) returns those whose names begin with\n"
-        "%   PREFIX (upper-case letters, digits and underscores), e.g. 'SPAN_';\n"
-        "%   K = QDA7720_CONSTANTS(PATTERN) with any other character returns those\n"
-        "%   whose names match the regular expression PATTERN, e.g. '^AVG_.*_MAX$'.\n"
-        "%\n"
-        "%   The constants, group by group:\n",
-        out);
-    std::map<std::string, std::vector<const Constant *>> groups;
-    for (const Constant &c : all) groups[c.group].push_back(&c);
-    for (const auto &[group, members] : groups) {
-        std::vector<std::string> parts;
-        for (const Constant *c : members) parts.push_back(c->name + " " + number(c->value));
-        std::fprintf(out, "%%     %s\n", group.empty() ? "(alone)" : (group + "*").c_str());
-        writeWrapped(out, "%       ", joined(parts, ", "));
-    }
-    std::fputs("%\n%   Generated from the plug-in's constant list; see also qda7720_commands.\n"
-               "  persistent table\n"
-               "  if isempty (table)\n"
-               "    rows = {\n",
-               out);
-    for (const Constant &c : all)
-        std::fprintf(out, "      %s, %s, %s\n", quoted(c.name).c_str(), number(c.value).c_str(),
-                     quoted(c.group).c_str());
-    std::fputs(
-        "    };\n"
-        "    table = cell2struct (rows, {'name', 'value', 'group'}, 2);\n"
-        "  end\n"
-        "  if nargin == 0\n"
-        "    k = table;\n"
-        "    return;\n"
-        "  end\n"
-        "  if ~(ischar (filter) && (isrow (filter) || isempty (filter)))\n"
-        "    error ('qda7720:constantFilter', 'qda7720_constants: the filter must be a text');\n"
-        "  end\n"
-        "  names = {table.name};\n"
-        "  if all (ismember (filter, ['A':'Z', '0':'9', '_']))\n"
-        "    k = table(strncmp (names, filter, numel (filter)));\n"
-        "  else\n"
-        "    k = table(~cellfun ('isempty', regexp (names, filter, 'once')));\n"
-        "  end\n"
-        "end\n",
-        out);
+  std::fputs(
+      "function k = qda7720_constants (filter)\n"
+      "%QDA7720_CONSTANTS  The driver constants known to the qda7720 plug-in, as data.\n"
+      "%   K = QDA7720_CONSTANTS() returns a struct array with one element per\n"
+      "%   constant, with the fields name, value (double) and group (the prefix\n"
+      "%   the constant shares with its group, '' for the few that stand alone).\n"
+      "%   Any of these names may be written wherever qda7720 takes a number.\n"
+      "%   K = QDA7720_CONSTANTS(PREFIX) returns those whose names begin with\n"
+      "%   PREFIX (upper-case letters, digits and underscores), e.g. 'SPAN_';\n"
+      "%   K = QDA7720_CONSTANTS(PATTERN) with any other character returns those\n"
+      "%   whose names match the regular expression PATTERN, e.g. '^AVG_.*_MAX$'.\n"
+      "%\n"
+      "%   The constants, group by group:\n",
+      out);
+  std::map<std::string, std::vector<const Constant *>> groups;
+  for (const Constant &c : all) groups[c.group].push_back(&c);
+  for (const auto &[group, members] : groups) {
+    std::vector<std::string> parts;
+    for (const Constant *c : members) parts.push_back(c->name + " " + number(c->value));
+    std::fprintf(out, "%%     %s\n", group.empty() ? "(alone)" : (group + "*").c_str());
+    writeWrapped(out, "%       ", joined(parts, ", "));
+  }
+  std::fputs(
+      "%\n%   Generated from the plug-in's constant list; see also qda7720_commands.\n"
+      "  persistent table\n"
+      "  if isempty (table)\n"
+      "    rows = {\n",
+      out);
+  for (const Constant &c : all)
+    std::fprintf(out, "      %s, %s, %s\n", quoted(c.name).c_str(), number(c.value).c_str(),
+                 quoted(c.group).c_str());
+  std::fputs(
+      "    };\n"
+      "    table = cell2struct (rows, {'name', 'value', 'group'}, 2);\n"
+      "  end\n"
+      "  if nargin == 0\n"
+      "    k = table;\n"
+      "    return;\n"
+      "  end\n"
+      "  if ~(ischar (filter) && (isrow (filter) || isempty (filter)))\n"
+      "    error ('qda7720:constantFilter', 'qda7720_constants: the filter must be a text');\n"
+      "  end\n"
+      "  names = {table.name};\n"
+      "  if all (ismember (filter, ['A':'Z', '0':'9', '_']))\n"
+      "    k = table(strncmp (names, filter, numel (filter)));\n"
+      "  else\n"
+      "    k = table(~cellfun ('isempty', regexp (names, filter, 'once')));\n"
+      "  end\n"
+      "end\n",
+      out);
 }
 
 bool writeFile(const std::string &path, void (*write)(std::FILE *)) {
-    std::FILE *out = std::fopen(path.c_str(), "w");
-    if (out == nullptr) {
-        std::perror(path.c_str());
-        return false;
-    }
-    write(out);
-    return std::fclose(out) == 0;
+  std::FILE *out = std::fopen(path.c_str(), "w");
+  if (out == nullptr) {
+    std::perror(path.c_str());
+    return false;
+  }
+  write(out);
+  return std::fclose(out) == 0;
 }
 
 }  // namespace
 
 int main(int argc, char **argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: %s output-directory\n", argv[0]);
-        return 2;
-    }
-    std::string dir = argv[1];
-    static const std::vector<Family> fams = families();
-    static const std::vector<Command> cmds = commands();
-    static const std::vector<Constant> consts = constants();
-    static const std::map<std::string, double> values = constantValues(consts);
-    bool ok = writeFile(dir + "/qda7720.m", [](std::FILE *out) { writeHelp(out, fams, cmds, values); }) &&
-              writeFile(dir + "/qda7720_commands.m", [](std::FILE *out) { writeCommands(out, fams, cmds); }) &&
-              writeFile(dir + "/qda7720_constants.m", [](std::FILE *out) { writeConstants(out, consts); });
-    return ok ? 0 : 1;
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: %s output-directory\n", argv[0]);
+    return 2;
+  }
+  std::string dir = argv[1];
+  static const std::vector<Family> fams = families();
+  static const std::vector<Command> cmds = commands();
+  static const std::vector<Constant> consts = constants();
+  static const std::map<std::string, double> values = constantValues(consts);
+  bool ok = writeFile(dir + "/qda7720.m", [](std::FILE *out) { writeHelp(out, fams, cmds, values); }) &&
+            writeFile(dir + "/qda7720_commands.m", [](std::FILE *out) { writeCommands(out, fams, cmds); }) &&
+            writeFile(dir + "/qda7720_constants.m", [](std::FILE *out) { writeConstants(out, consts); });
+  return ok ? 0 : 1;
 }

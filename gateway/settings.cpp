@@ -6,7 +6,7 @@ qda_int32_t intBufLen = kDefaultIntBufLen;
 qda_int32_t realBufLen = kDefaultRealBufLen;
 
 void resetSettings() {
-    realBufLen = kDefaultRealBufLen;
-    charBufLen = kDefaultCharBufLen;
-    intBufLen = kDefaultIntBufLen;
+  realBufLen = kDefaultRealBufLen;
+  charBufLen = kDefaultCharBufLen;
+  intBufLen = kDefaultIntBufLen;
 }

@@ -22,8 +22,7 @@
  * without a line end, so the next message continues the line), is empty,
  * cannot be measured or rewound, or is too long for a 32-bit size (no message
  * for these). */
-int ka7720_open_file(const char *file_name, int *file_des, int32_t *file_size,
-                     FILE *out = stdout);
+int ka7720_open_file(const char *file_name, int *file_des, int32_t *file_size, FILE *out = stdout);
 
 /* Converts `buffer` in place: unit 4 reverses each whole group of 4 bytes,
  * unit 2 exchanges each whole pair; bytes after the last whole group, and any
@@ -31,33 +30,33 @@ int ka7720_open_file(const char *file_name, int *file_des, int32_t *file_size,
 int swap_bytes(void *buffer, unsigned length, int unit);
 
 struct free_deleter {
-    void operator()(void *p) const { std::free(p); }
+  void operator()(void *p) const { std::free(p); }
 };
 
 /* A loaded image: what the programming loop hands to the driver. */
 struct firmware_image {
-    int file_des = -1;
-    int32_t file_size = 0;
-    /* Words in the file, the last one counted even when the file fills it
+  int file_des = -1;
+  int32_t file_size = 0;
+  /* Words in the file, the last one counted even when the file fills it
      * only in part. */
-    int32_t word_count = 0;
-    /* word_count whole words: the bytes a short file does not fill are 0, so
+  int32_t word_count = 0;
+  /* word_count whole words: the bytes a short file does not fill are 0, so
      * the driver never reads outside the buffer. */
-    std::unique_ptr<qda_int32_t[], free_deleter> words;
-    qda_int32_t id = 0;
-    qda_int32_t date = 0;
+  std::unique_ptr<qda_int32_t[], free_deleter> words;
+  qda_int32_t id = 0;
+  qda_int32_t date = 0;
 
-    firmware_image() = default;
-    firmware_image(const firmware_image &) = delete;
-    firmware_image &operator=(const firmware_image &) = delete;
-    ~firmware_image();
+  firmware_image() = default;
+  firmware_image(const firmware_image &) = delete;
+  firmware_image &operator=(const firmware_image &) = delete;
+  ~firmware_image();
 };
 
 /* Reads the image file into `image`, converts its words to host order and
  * asks the driver for the image's id and date. Returns nothing when the image
  * is ready; otherwise the failure has been reported on `out` or `err` and the
  * result is the exit status that ends the run. */
-std::optional<int> load_firmware_image(qda_session_t session, const char *file_name,
-                                       firmware_image &image, FILE *out, FILE *err);
+std::optional<int> load_firmware_image(qda_session_t session, const char *file_name, firmware_image &image,
+                                       FILE *out, FILE *err);
 
 #endif

@@ -25,30 +25,30 @@
 #endif
 
 class interrupt_hold {
-public:
-    interrupt_hold();
-    /* Releases the hold: the signals get back the actions they had before.
+ public:
+  interrupt_hold();
+  /* Releases the hold: the signals get back the actions they had before.
      * Returns the number of the first held signal that arrived meanwhile, or
      * 0. Only the first call releases; later calls return 0. */
-    int release();
-    ~interrupt_hold();
+  int release();
+  ~interrupt_hold();
 
-    interrupt_hold(const interrupt_hold &) = delete;
-    interrupt_hold &operator=(const interrupt_hold &) = delete;
+  interrupt_hold(const interrupt_hold &) = delete;
+  interrupt_hold &operator=(const interrupt_hold &) = delete;
 
-    /* The signals held off, in the order of their actions below. */
-    static constexpr int signal_count =
+  /* The signals held off, in the order of their actions below. */
+  static constexpr int signal_count =
 #if defined(_WIN32)
-        0;
+      0;
 #else
-        5;
+      5;
 #endif
 
-private:
-    bool held_ = false;
+ private:
+  bool held_ = false;
 #if !defined(_WIN32)
-    struct sigaction previous_[signal_count];
-    bool diverted_[signal_count] = {};
+  struct sigaction previous_[signal_count];
+  bool diverted_[signal_count] = {};
 #endif
 };
 

@@ -12,8 +12,7 @@
 #include <cstdio>
 
 #if defined(__GNUC__)
-#define ROMPROG_PRINTF(format_index, first_arg) \
-    __attribute__((format(printf, format_index, first_arg)))
+#define ROMPROG_PRINTF(format_index, first_arg) __attribute__((format(printf, format_index, first_arg)))
 #else
 #define ROMPROG_PRINTF(format_index, first_arg)
 #endif

@@ -13,16 +13,15 @@
 /* Which rules build the path: the framework folder and separator of the
  * platform, and the fallback root. */
 enum class rom_path_platform {
-    windows_nt, /* "\\winnt", root fallback "C:" */
-    windows_9x, /* "\\win95", root fallback "C:" */
-    posix,      /* "/linux",  root fallback ""   */
+  windows_nt, /* "\\winnt", root fallback "C:" */
+  windows_9x, /* "\\win95", root fallback "C:" */
+  posix,      /* "/linux",  root fallback ""   */
 };
 
 /* Builds the default image path from the VXIplug&play root (absent when it
  * could not be found) without touching the system. The root is not
  * normalised: a root ending in a separator gives a doubled separator. */
-std::string build_rom_file_path(const std::optional<std::string> &root,
-                                rom_path_platform platform);
+std::string build_rom_file_path(const std::optional<std::string> &root, rom_path_platform platform);
 
 /* The default image path of this system (one implementation per platform).
  * Cannot fail: a missing root gives the fallback path. */

@@ -1,20 +1,18 @@
 #include "rom_file.h"
 
-std::string build_rom_file_path(const std::optional<std::string> &root,
-                                rom_path_platform platform)
-{
-    const bool windows = platform != rom_path_platform::posix;
-    std::string path;
-    if (root) {
-        path = *root;
-        switch (platform) {
-        case rom_path_platform::windows_nt: path += "\\winnt"; break;
-        case rom_path_platform::windows_9x: path += "\\win95"; break;
-        case rom_path_platform::posix: path += "/linux"; break;
-        }
-    } else if (windows) {
-        path = "C:";
+std::string build_rom_file_path(const std::optional<std::string> &root, rom_path_platform platform) {
+  const bool windows = platform != rom_path_platform::posix;
+  std::string path;
+  if (root) {
+    path = *root;
+    switch (platform) {
+      case rom_path_platform::windows_nt: path += "\\winnt"; break;
+      case rom_path_platform::windows_9x: path += "\\win95"; break;
+      case rom_path_platform::posix: path += "/linux"; break;
     }
-    path += windows ? "\\qda7720\\lib\\srcrom.bin" : "/qda7720/lib/srcrom.bin";
-    return path;
+  } else if (windows) {
+    path = "C:";
+  }
+  path += windows ? "\\qda7720\\lib\\srcrom.bin" : "/qda7720/lib/srcrom.bin";
+  return path;
 }

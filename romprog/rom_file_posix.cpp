@@ -4,13 +4,11 @@
 
 #include <cstdlib>
 
-std::string get_default_rom_file()
-{
-    std::optional<std::string> root;
-    /* An empty value counts as unset, as for other path variables: it names
+std::string get_default_rom_file() {
+  std::optional<std::string> root;
+  /* An empty value counts as unset, as for other path variables: it names
      * no directory. */
-    const char *value = std::getenv("VXIPNPPATH");
-    if (value != nullptr && value[0] != '\0')
-        root = value;
-    return build_rom_file_path(root, rom_path_platform::posix);
+  const char *value = std::getenv("VXIPNPPATH");
+  if (value != nullptr && value[0] != '\0') root = value;
+  return build_rom_file_path(root, rom_path_platform::posix);
 }

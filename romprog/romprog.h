@@ -15,16 +15,16 @@
 #include <string>
 
 struct romprog_streams {
-    FILE *in;  /* the y/n answers */
-    FILE *out; /* reports, prompts and driver failures */
-    FILE *err; /* usage, bad -L argument, memory, read, image id, end-of-input,
+  FILE *in;  /* the y/n answers */
+  FILE *out; /* reports, prompts and driver failures */
+  FILE *err; /* usage, bad -L argument, memory, read, image id, end-of-input,
                   output and signal messages */
 };
 
 struct romprog_settings {
-    int32_t logical_address = 8;
-    std::string file_name; /* the firmware image file */
-    bool program = false;  /* false: check only */
+  int32_t logical_address = 8;
+  std::string file_name; /* the firmware image file */
+  bool program = false;  /* false: check only */
 };
 
 /* Runs romprog once and returns its exit status: 0 success; 2 command-line,

@@ -17,11 +17,14 @@ namespace {
 
 bool is_open_command(Cmd c) {
   switch (c) {
-    case Cmd::initA: case Cmd::initB: case Cmd::initB2: case Cmd::initB3: case Cmd::initC:
-    case Cmd::init: case Cmd::find:
-      return true;
-    default:
-      return false;
+    case Cmd::initA:
+    case Cmd::initB:
+    case Cmd::initB2:
+    case Cmd::initB3:
+    case Cmd::initC:
+    case Cmd::init:
+    case Cmd::find: return true;
+    default: return false;
   }
 }
 
@@ -49,8 +52,7 @@ void record(uint32_t session, Cmd cmd, qda_status_t status) {
 
 }  // namespace
 
-CallScope::CallScope(Cmd cmd, uint32_t session, int32_t channel)
-    : cmd_(cmd), session_(session) {
+CallScope::CallScope(Cmd cmd, uint32_t session, int32_t channel) : cmd_(cmd), session_(session) {
   clear_detail();
   // The rack is read afresh whenever a module is opened or looked for while
   // no session is open: configuration, state file and fault counters.

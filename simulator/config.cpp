@@ -92,13 +92,11 @@ struct ConfigParser : IniHandler {
   // A section header alone still counts: "[module 9]" without keys adds a
   // module, and a misspelt section is refused even when it is empty.
   std::string section(const std::string &name) override { return take(name, "", "", true); }
-  std::string entry(const std::string &section, const std::string &key,
-                    const std::string &val) override {
+  std::string entry(const std::string &section, const std::string &key, const std::string &val) override {
     return take(section, key, val, false);
   }
 
-  std::string take(const std::string &section, const std::string &key, const std::string &val,
-                   bool marker) {
+  std::string take(const std::string &section, const std::string &key, const std::string &val, bool marker) {
     std::istringstream ss(section);
     std::string kind, rest;
     ss >> kind;
@@ -153,8 +151,8 @@ struct ConfigParser : IniHandler {
     if (kind == "source") {
       int la = 0, ch = 0;
       char extra = 0;
-      if (std::sscanf(rest.c_str(), "%d.%d%c", &la, &ch, &extra) != 2 || la < 1 || la > 255 ||
-          ch < 1 || ch > kMaxSources)
+      if (std::sscanf(rest.c_str(), "%d.%d%c", &la, &ch, &extra) != 2 || la < 1 || la > 255 || ch < 1 ||
+          ch > kMaxSources)
         return "source section must be [source <la>.<k>]";
       auto &entries = sources[{la, ch}];
       uint32_t w;
@@ -344,8 +342,8 @@ qda_status_t save_rack_state(const Rack &rack_model) {
   for (const auto &[la, m] : rack_model.modules_) {
     for (size_t k = 0; k < m->boards.size(); ++k) {
       char buf[160];
-      std::snprintf(buf, sizeof buf, "[source %d.%zu]\nrom_id = 0x%08x\nrom_date = 0x%08x\n\n", la,
-                    k + 1, m->boards[k].rom_id, m->boards[k].rom_date);
+      std::snprintf(buf, sizeof buf, "[source %d.%zu]\nrom_id = 0x%08x\nrom_date = 0x%08x\n\n", la, k + 1,
+                    m->boards[k].rom_id, m->boards[k].rom_date);
       os << buf;
     }
   }

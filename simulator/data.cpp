@@ -64,9 +64,11 @@ void make_spectrum(const Measurement &meas, const ChanRef &ref, InputReading &r)
   const Module &m = *ref.mod;
   const InputState &in = m.inputs[static_cast<size_t>(ref.index)];
   r.samples.resize(static_cast<size_t>(meas.blocksize));
-  block_samples(m, ref.index, meas.blocks[static_cast<size_t>(r.block)].start, meas.blocksize, meas.fs, r.samples.data());
+  block_samples(m, ref.index, meas.blocks[static_cast<size_t>(r.block)].start, meas.blocksize, meas.fs,
+                r.samples.data());
   r.peak = peak_of(r.samples.data(), meas.blocksize);
-  std::vector<double> lines = spectrum(in, param_value(m, Param::Window, ChanType::Input, ref.index), r.samples);
+  std::vector<double> lines =
+      spectrum(in, param_value(m, Param::Window, ChanType::Input, ref.index), r.samples);
   apply_weighting(param_value(m, Param::Weighting, ChanType::Input, ref.index), meas.fs, lines);
   fold_average(m, ref.index, r.average, lines, &r.spectrum, &r.average_complete);
   r.spectrum_made = true;
@@ -74,8 +76,8 @@ void make_spectrum(const Measurement &meas, const ChanRef &ref, InputReading &r)
 
 struct ChannelBlock {
   ChanRef ref;
-  int index;      // in the measurement
-  bool advance;   // the read takes the input's next block
+  int index;     // in the measurement
+  bool advance;  // the read takes the input's next block
 };
 
 void update_trailer(Session &s, int64_t b, bool overload, bool underrange, bool average_complete) {
@@ -144,8 +146,8 @@ qda_status_t read_data(Cmd cmd, qda_session_t session, int32_t id, int32_t dataT
   }
   const bool freq = dataType == int_of(qda7720::FREQ_DATA);
   if (freq && !spectrum_blocksize(meas.blocksize))
-    return fail(kErrOutOfRange, "%s: spectra need a power-of-two blocksize of 64..8192, not %lld", command_name,
-                static_cast<long long>(meas.blocksize));
+    return fail(kErrOutOfRange, "%s: spectra need a power-of-two blocksize of 64..8192, not %lld",
+                command_name, static_cast<long long>(meas.blocksize));
   for (const ChannelBlock &cb : blocks) {
     if (!cb.advance) continue;
     Avail a = acquire(*s, meas.next_block[static_cast<size_t>(cb.index)]);
@@ -193,7 +195,9 @@ qda_status_t read_data(Cmd cmd, qda_session_t session, int32_t id, int32_t dataT
     last_b = std::max(last_b, reading.block);
     const double full = input_full_scale(m, cb.ref.index);
     const double amp = param_value(m, Param::AmpScale, ChanType::Input, cb.ref.index);
-    const std::vector<double> *kept = freq ? &reading.spectrum : reading.samples.empty() ? nullptr : &reading.samples;
+    const std::vector<double> *kept = freq                      ? &reading.spectrum
+                                      : reading.samples.empty() ? nullptr
+                                                                : &reading.samples;
     const int64_t size = kept ? static_cast<int64_t>(kept->size()) : meas.blocksize;
     const int64_t keep = std::min(size, count - written);
     if (kept) {
@@ -244,18 +248,18 @@ qda_status_t read_data(Cmd cmd, qda_session_t session, int32_t id, int32_t dataT
 }  // namespace
 
 qda_status_t serve_readFloat64Data(Cmd cmd, qda_session_t session, qda_int32_t id, qda_int32_t dataType,
-                                 double *data, qda_int32_t count, qda_int32_t *actualCount,
-                                 qda_int32_t wait) {
+                                   double *data, qda_int32_t count, qda_int32_t *actualCount,
+                                   qda_int32_t wait) {
   return read_data(cmd, session, id, dataType, data, count, actualCount, wait, Out::F64);
 }
 
 qda_status_t serve_readRawData(Cmd cmd, qda_session_t session, qda_int32_t id, qda_int32_t dataType,
-                             void *data, qda_int32_t count, qda_int32_t *actualCount, qda_int32_t wait) {
+                               void *data, qda_int32_t count, qda_int32_t *actualCount, qda_int32_t wait) {
   return read_data(cmd, session, id, dataType, data, count, actualCount, wait, Out::I32);
 }
 
-qda_status_t serve_readTrailerData(Cmd, qda_session_t session, double *t1, double *t2, double *t3,
-                                 double *t4, qda_int32_t *i1, qda_int32_t *i2, double *t5, double *t6) {
+qda_status_t serve_readTrailerData(Cmd, qda_session_t session, double *t1, double *t2, double *t3, double *t4,
+                                   qda_int32_t *i1, qda_int32_t *i2, double *t5, double *t6) {
   Session *s = nullptr;
   if (qda_status_t status = get_session(session, &s)) return status;
   if (!t1 || !t2 || !t3 || !t4 || !i1 || !i2 || !t5 || !t6)
@@ -264,18 +268,18 @@ qda_status_t serve_readTrailerData(Cmd, qda_session_t session, double *t1, doubl
   if (meas.last_block_read < 0) return fail(kErrNoData, "readTrailerData: no block has been read");
   const BlockInfo &b = meas.blocks[static_cast<size_t>(meas.last_block_read)];
   *t1 = static_cast<double>(b.start) / meas.fs;  // block start, s since initMeasure
-  *t2 = b.trig_corr;                           // trigger position, samples
-  *t3 = meas.trailer_rpm[0];                      // tach 1 and 2, rev/min
+  *t2 = b.trig_corr;                             // trigger position, samples
+  *t3 = meas.trailer_rpm[0];                     // tach 1 and 2, rev/min
   *t4 = meas.trailer_rpm[1];
-  *i1 = meas.trailer_info;                        // TRAILER_INFO_* bits
+  *i1 = meas.trailer_info;                               // TRAILER_INFO_* bits
   *i2 = static_cast<int32_t>(meas.last_block_read + 1);  // block number from 1
-  *t5 = meas.span;                                // Hz
-  *t6 = meas.fs;                                  // sample rate, Hz
+  *t5 = meas.span;                                       // Hz
+  *t6 = meas.fs;                                         // sample rate, Hz
   return kOk;
 }
 
 qda_status_t serve_checkOverloads(Cmd, qda_session_t session, qda_int32_t id, qda_int16_t *anyOverload,
-                                qda_int16_t *overloaded, qda_int16_t *underranged, qda_int16_t *latched) {
+                                  qda_int16_t *overloaded, qda_int16_t *underranged, qda_int16_t *latched) {
   Session *s = nullptr;
   if (qda_status_t status = get_session(session, &s)) return status;
   if (!anyOverload || !overloaded || !underranged || !latched)
@@ -321,7 +325,7 @@ const char *const kWarningTexts[] = {
 }  // namespace
 
 qda_status_t serve_getMeasWarning(Cmd, qda_session_t session, qda_int32_t id, qda_int16_t *warnings,
-                                qda_int32_t count, qda_int32_t *numWarnings) {
+                                  qda_int32_t count, qda_int32_t *numWarnings) {
   Session *s = nullptr;
   if (qda_status_t status = get_session(session, &s)) return status;
   if (count < 0) return fail(kErrNegativeCount, "getMeasWarning: count %d is negative", count);
@@ -339,7 +343,7 @@ qda_status_t serve_getMeasWarning(Cmd, qda_session_t session, qda_int32_t id, qd
 }
 
 qda_status_t serve_getMeasWarningString(Cmd, qda_session_t session, char *text, qda_int32_t length,
-                                      qda_int32_t warning) {
+                                        qda_int32_t warning) {
   Session *s = nullptr;
   if (qda_status_t status = get_session(session, &s)) return status;
   if (length < 0) return fail(kErrNegativeCount, "getMeasWarningString: length %d is negative", length);

@@ -18,10 +18,10 @@
 
 extern "C" {
 
-#define QDA_COMMAND(family, command, ...)                                                    \
-  QDA_API qda_status_t QDA_CALL qda7720_##command QDA_PARAMS_##family {                     \
-    return sim::enter_driver(sim::Cmd::command, family##_roles, sim::serve_##family,          \
-                             std::make_tuple QDA_ARGS_##family);                            \
+#define QDA_COMMAND(family, command, ...)                                            \
+  QDA_API qda_status_t QDA_CALL qda7720_##command QDA_PARAMS_##family {              \
+    return sim::enter_driver(sim::Cmd::command, family##_roles, sim::serve_##family, \
+                             std::make_tuple QDA_ARGS_##family);                     \
   }
 #include "commands.def"
 

@@ -51,14 +51,16 @@ qda_status_t serve_errorDetails(Cmd, qda_session_t session, char *details, qda_i
   return kOk;
 }
 
-qda_status_t serve_errorDetails2(Cmd, qda_session_t session, char *details, qda_int32_t length, qda_int32_t *code) {
+qda_status_t serve_errorDetails2(Cmd, qda_session_t session, char *details, qda_int32_t length,
+                                 qda_int32_t *code) {
   Session *s = nullptr;
   if (qda_status_t status = get_session(session, &s)) return status;
   if (!code) return fail(kErrNullPointer, "errorDetails2: code address is NULL");
   if (length < 0) return fail(kErrNegativeCount, "errorDetails2: length %d is negative", length);
   if (length > 0 && !details) return fail(kErrNullPointer, "errorDetails2: details is NULL");
   *code = s->last.status;
-  if (length > 0) copy_text(details, length, s->last.status ? s->last.detail : std::string(status_message(0)));
+  if (length > 0)
+    copy_text(details, length, s->last.status ? s->last.detail : std::string(status_message(0)));
   return kOk;
 }
 

@@ -52,7 +52,10 @@ void corrupt(std::vector<uint32_t> &image, Corrupt how) {
     case Corrupt::None: break;
     case Corrupt::Magic: image[0] ^= 0xFF000000u; break;
     case Corrupt::Checksum: image[4] += 1; break;
-    case Corrupt::Length: image[3] += 1; image[4] = checksum(image.data(), image.size()); break;
+    case Corrupt::Length:
+      image[3] += 1;
+      image[4] = checksum(image.data(), image.size());
+      break;
     case Corrupt::Truncate: image.pop_back(); break;
   }
 }

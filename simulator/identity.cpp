@@ -14,14 +14,14 @@
 
 namespace sim {
 
-
 namespace {
 
 const char kDriverRevision[] = "qda7720_32 1.0.0 (simulated module)";
 
 }  // namespace
 
-qda_status_t serve_revision_query(Cmd, qda_session_t session, char *driverRevision, char *instrumentRevision) {
+qda_status_t serve_revision_query(Cmd, qda_session_t session, char *driverRevision,
+                                  char *instrumentRevision) {
   Session *s = nullptr;
   if (qda_status_t status = get_session(session, &s)) return status;
   if (!driverRevision || !instrumentRevision)
@@ -65,7 +65,7 @@ qda_status_t serve_getSerialNum(Cmd, qda_session_t session, qda_int32_t id, char
 }
 
 qda_status_t serve_find(Cmd, qda_int32_t interfaceId, qda_int32_t *logicalAddresses, qda_int32_t count,
-                      qda_int32_t *numFound, char *resources, qda_int32_t length) {
+                        qda_int32_t *numFound, char *resources, qda_int32_t length) {
   if (count < 0) return fail(kErrNegativeCount, "find: count %d is negative", count);
   if (length < 0) return fail(kErrNegativeCount, "find: length %d is negative", length);
   if (!numFound || (count > 0 && !logicalAddresses) || (length > 0 && !resources))
@@ -107,7 +107,8 @@ qda_status_t check_file(const char *command_name, const char *fileName) {
 
 }  // namespace
 
-qda_status_t serve_install(Cmd, qda_session_t session, qda_int32_t kind, const qda_int32_t *data, const char *text) {
+qda_status_t serve_install(Cmd, qda_session_t session, qda_int32_t kind, const qda_int32_t *data,
+                           const char *text) {
   Session *s = nullptr;
   if (qda_status_t status = get_session(session, &s)) return status;
   qda_status_t st;
@@ -124,7 +125,8 @@ qda_status_t serve_install(Cmd, qda_session_t session, qda_int32_t kind, const q
   uint32_t sum = 0;
   for (int32_t i = 1; i <= data[0]; ++i) sum += static_cast<uint32_t>(data[i]);
   char name[QDA_TEXT_MAX];
-  std::snprintf(name, sizeof name, "%.200s (%d words, sum 0x%08x)", text ? text : "memory image", data[0], sum);
+  std::snprintf(name, sizeof name, "%.200s (%d words, sum 0x%08x)", text ? text : "memory image", data[0],
+                sum);
   return install_item(*s, "install", name);
 }
 
@@ -138,8 +140,8 @@ qda_status_t serve_installFile(Cmd, qda_session_t session, const char *fileName,
   return install_item(*s, "installFile", fileName);
 }
 
-qda_status_t serve_getHWConfig(Cmd, qda_session_t session, qda_int32_t numModules, const qda_int32_t *logicalAddresses,
-                             qda_int32_t *records) {
+qda_status_t serve_getHWConfig(Cmd, qda_session_t session, qda_int32_t numModules,
+                               const qda_int32_t *logicalAddresses, qda_int32_t *records) {
   Session *s = nullptr;
   if (qda_status_t status = get_session(session, &s)) return status;
   if (numModules < 0) return fail(kErrNegativeCount, "getHWConfig: module count %d is negative", numModules);
@@ -165,7 +167,8 @@ qda_status_t serve_getHWConfig(Cmd, qda_session_t session, qda_int32_t numModule
     w[4] = m.cfg.tachs;
     w[5] = m.cfg.inputs + m.cfg.sources + m.cfg.tachs;
     w[6] = scas;
-    for (int k = 0; k < int_of(qda7720::SCAS); ++k) w[7 + k] = k < scas ? int_of(qda7720::SCA_ID_INPUT) : int_of(qda7720::SCA_ID_NONE);
+    for (int k = 0; k < int_of(qda7720::SCAS); ++k)
+      w[7 + k] = k < scas ? int_of(qda7720::SCA_ID_INPUT) : int_of(qda7720::SCA_ID_NONE);
     w[11] = int_of(qda7720::DRAM_32M);
     w[12] = int_of(qda7720::FIFO_SIZE_MAX);
     w[13] = static_cast<int32_t>(module_param(m, Param::ClockFreq));
@@ -196,10 +199,11 @@ qda_status_t serve_getHWConfig(Cmd, qda_session_t session, qda_int32_t numModule
 }
 
 qda_status_t serve_getNumChans(Cmd, qda_session_t session, qda_int32_t *channels, qda_int32_t *inputs,
-                             qda_int32_t *sources, qda_int32_t *tachs) {
+                               qda_int32_t *sources, qda_int32_t *tachs) {
   Session *s = nullptr;
   if (qda_status_t status = get_session(session, &s)) return status;
-  if (!channels || !inputs || !sources || !tachs) return fail(kErrNullPointer, "getNumChans: an address is NULL");
+  if (!channels || !inputs || !sources || !tachs)
+    return fail(kErrNullPointer, "getNumChans: an address is NULL");
   *inputs = channel_total(*s, ChanType::Input);
   *sources = channel_total(*s, ChanType::Source);
   *tachs = channel_total(*s, ChanType::Tach);

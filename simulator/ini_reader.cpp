@@ -92,8 +92,7 @@ IniResult read_ini(std::FILE *f, IniHandler &handler) {
       why = handler.section(section);
     } else {
       size_t eq = find_or_comment(line, start, "=:");
-      if (eq == line.size() || (line[eq] != '=' && line[eq] != ':'))
-        return refuse(IniResult::kSyntax, "");
+      if (eq == line.size() || (line[eq] != '=' && line[eq] != ':')) return refuse(IniResult::kSyntax, "");
       std::string name = trim(line, start, eq);
       size_t end = find_or_comment(line, eq + 1, nullptr);
       prev_name = name;

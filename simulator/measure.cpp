@@ -17,10 +17,14 @@ namespace {
 constexpr int kBooted = int_of(qda7720::MEAS_STATE_BOOTED);
 constexpr int kIdle = int_of(qda7720::MEAS_STATE_IDLE);
 constexpr int kArmed = int_of(qda7720::MEAS_STATE_ARM);  // armed: blocks flow per trigger
-constexpr int64_t kTriggerSearchMax = 1 << 22;   // samples searched for a level trigger
+constexpr int64_t kTriggerSearchMax = 1 << 22;           // samples searched for a level trigger
 
-bool manual_arm(const Measurement &meas) { return module_param(*meas.timing, Param::ArmMode) == qda7720::MANUAL_ARM; }
-bool free_run(const Measurement &meas) { return module_param(*meas.timing, Param::AutoTrigger) == qda7720::AUTO_TRIGGER; }
+bool manual_arm(const Measurement &meas) {
+  return module_param(*meas.timing, Param::ArmMode) == qda7720::MANUAL_ARM;
+}
+bool free_run(const Measurement &meas) {
+  return module_param(*meas.timing, Param::AutoTrigger) == qda7720::AUTO_TRIGGER;
+}
 
 // First sample at or after `from` where a trigger channel of the session
 // fires, or -1. *corr receives the crossing's position relative to it.
@@ -135,7 +139,8 @@ qda_status_t begin_measurement(Session &s, int32_t id) {
   meas->blocksize = static_cast<int64_t>(module_param(*meas->timing, Param::Blocksize));
   double overlap = module_param(*meas->timing, Param::Overlap);
   if (module_param(*meas->timing, Param::DataMode) == qda7720::DATA_MODE_OVERLAP_FREERUN) overlap = 0;
-  meas->step = std::max<int64_t>(1, std::llround(static_cast<double>(meas->blocksize) * (100.0 - overlap) / 100.0));
+  meas->step =
+      std::max<int64_t>(1, std::llround(static_cast<double>(meas->blocksize) * (100.0 - overlap) / 100.0));
   meas->next_block.assign(meas->inputs.size(), 0);
   meas->reading.assign(meas->inputs.size(), InputReading{});
   meas->state = manual_arm(*meas) ? kIdle : kArmed;
@@ -193,7 +198,8 @@ Avail acquire(Session &s, int64_t b) {
     } else {
       // A poll with nothing new to find returns at once instead of
       // searching the same window again.
-      if (meas.no_trigger_from == from && meas.no_trigger_generation == signal_generation()) return Avail::Later;
+      if (meas.no_trigger_from == from && meas.no_trigger_generation == signal_generation())
+        return Avail::Later;
       double corr = 0;
       int64_t n = search_trigger(s, from, &corr);
       if (n < 0) {
@@ -206,7 +212,8 @@ Avail acquire(Session &s, int64_t b) {
       blk.triggered = true;
     }
     meas.blocks.push_back(blk);
-    if (manual_arm(meas) && ++meas.triggers_this_arm >= static_cast<int64_t>(module_param(*meas.timing, Param::TriggersPerArm)))
+    if (manual_arm(meas) &&
+        ++meas.triggers_this_arm >= static_cast<int64_t>(module_param(*meas.timing, Param::TriggersPerArm)))
       meas.state = kIdle;  // this arm's blocks are all taken; armMeasure again
   }
   return Avail::Yes;
@@ -244,11 +251,8 @@ qda_status_t meas_action(Session &s, Cmd cmd, int32_t id, int32_t value) {
       ++meas.arms;
       return kOk;
     case Cmd::preArmMeasure:
-    case Cmd::initMeasureFinish:
-      return need_measurement(s, cmd);
-    case Cmd::initMeasureToBooted:
-      s.meas.reset(new Measurement);
-      return kOk;
+    case Cmd::initMeasureFinish: return need_measurement(s, cmd);
+    case Cmd::initMeasureToBooted: s.meas.reset(new Measurement); return kOk;
     case Cmd::triggerMeasure:
       if ((st = need_measurement(s, cmd))) return st;
       if (meas.state != kArmed) return fail(kErrMeasState, "%s: the measurement is not armed", cmd_name(cmd));
@@ -259,13 +263,13 @@ qda_status_t meas_action(Session &s, Cmd cmd, int32_t id, int32_t value) {
         return fail(kErrBadSetting, "octaveCtl: %d is not one of 0, 1, 2", value);
       return kOk;
     case Cmd::updateSrcParm:
-      if (value < int_of(qda7720::SRCPARM_UPDATE_IMMED) || value > int_of(qda7720::SRCPARM_UPDATE_TRGINTRGOUT))
+      if (value < int_of(qda7720::SRCPARM_UPDATE_IMMED) ||
+          value > int_of(qda7720::SRCPARM_UPDATE_TRGINTRGOUT))
         return fail(kErrBadSetting, "updateSrcParm: %d is outside 0..5", value);
       for (const ChanRef &r : refs)
         if (r.type == ChanType::Source) return kOk;
       return fail(kErrWrongChannelType, "updateSrcParm: id %d names no source channel", id);
-    default:
-      return fail(kErrNotSupported, "%s", cmd_name(cmd));
+    default: return fail(kErrNotSupported, "%s", cmd_name(cmd));
   }
 }
 
@@ -286,13 +290,15 @@ int meas_state(Session &s) {
   if (meas.state != kArmed) {
     if (meas.state == kIdle) {
       for (size_t i = 0; i < meas.inputs.size(); ++i)
-        if (meas.next_block[i] < static_cast<int64_t>(meas.blocks.size())) return int_of(qda7720::MEAS_STATE_CONVERT);
+        if (meas.next_block[i] < static_cast<int64_t>(meas.blocks.size()))
+          return int_of(qda7720::MEAS_STATE_CONVERT);
     }
     return meas.state;
   }
   if (free_run(meas) || meas.pending_triggers > 0) return int_of(qda7720::MEAS_STATE_CONVERT);
   for (size_t i = 0; i < meas.inputs.size(); ++i)
-    if (meas.next_block[i] < static_cast<int64_t>(meas.blocks.size())) return int_of(qda7720::MEAS_STATE_CONVERT);
+    if (meas.next_block[i] < static_cast<int64_t>(meas.blocks.size()))
+      return int_of(qda7720::MEAS_STATE_CONVERT);
   return int_of(qda7720::MEAS_STATE_TRIGGER);
 }
 
@@ -328,7 +334,9 @@ qda_status_t meas_get_int(Session &s, Cmd cmd, int32_t id, int32_t *value) {
     case Cmd::checkSrcUnderrun:
       if ((st = first_channel_of(s, cmd_name(cmd), id, SRC, &r))) return st;
       *value = r.param(Param::Active) == qda7720::CHANNEL_ON && source_is_arb(*r.mod, r.index) &&
-                       r.source().buffer.empty() ? 1 : 0;
+                       r.source().buffer.empty()
+                   ? 1
+                   : 0;
       return kOk;
     case Cmd::getBlocksizeCurrentMax:
       if ((st = first_channel_of(s, cmd_name(cmd), id, ALL, &r))) return st;
@@ -340,7 +348,8 @@ qda_status_t meas_get_int(Session &s, Cmd cmd, int32_t id, int32_t *value) {
       return kOk;
     case Cmd::getDecimation:
       if ((st = first_channel_of(s, cmd_name(cmd), id, ALL, &r))) return st;
-      *value = static_cast<int32_t>(std::lround(module_param(*r.mod, Param::ClockFreq) / 2.56 / module_param(*r.mod, Param::Span)));
+      *value = static_cast<int32_t>(
+          std::lround(module_param(*r.mod, Param::ClockFreq) / 2.56 / module_param(*r.mod, Param::Span)));
       return kOk;
     case Cmd::getInterruptReason: {
       if ((st = resolve_ids(s, id, &refs))) return st;
@@ -356,7 +365,8 @@ qda_status_t meas_get_int(Session &s, Cmd cmd, int32_t id, int32_t *value) {
     }
     case Cmd::getOctaveBlocksize: {
       if ((st = first_channel_of(s, cmd_name(cmd), id, IN, &r))) return st;
-      double ratio = module_param(*r.mod, Param::OctaveStopFreq) / module_param(*r.mod, Param::OctaveStartFreq);
+      double ratio =
+          module_param(*r.mod, Param::OctaveStopFreq) / module_param(*r.mod, Param::OctaveStartFreq);
       double per = r.param(Param::OctaveMode) == qda7720::OCTAVE_MODE_THIRD ? 3.0 : 1.0;
       *value = ratio < 1.0 ? 0 : static_cast<int32_t>(std::floor(std::log2(ratio) * per + 1e-9)) + 1;
       return kOk;
@@ -365,8 +375,7 @@ qda_status_t meas_get_int(Session &s, Cmd cmd, int32_t id, int32_t *value) {
       if ((st = resolve_ids(s, id, &refs))) return st;
       *value = 0;
       return kOk;
-    default:
-      return fail(kErrNotSupported, "%s", cmd_name(cmd));
+    default: return fail(kErrNotSupported, "%s", cmd_name(cmd));
   }
 }
 
@@ -385,22 +394,27 @@ qda_status_t meas_get_real(Session &s, Cmd cmd, int32_t id, double *value) {
       return kOk;
     case Cmd::getNextArmRpm:
       if ((st = first_channel_of(s, cmd_name(cmd), id, ALL, &r))) return st;
-      *value = module_param(*r.mod, Param::RpmLow) + static_cast<double>(s.meas->arms) * module_param(*r.mod, Param::RpmInterval);
+      *value = module_param(*r.mod, Param::RpmLow) +
+               static_cast<double>(s.meas->arms) * module_param(*r.mod, Param::RpmInterval);
       return kOk;
     case Cmd::getScale: {
       // Volts per count of the raw data: of the input's data size, or of
       // the source's 24-bit converter.
       if ((st = first_channel_of(s, cmd_name(cmd), id, IN | SRC, &r))) return st;
-      double full = r.type == ChanType::Input ? input_full_scale(*r.mod, r.index) : range_volts(r.param(Param::Range));
+      double full =
+          r.type == ChanType::Input ? input_full_scale(*r.mod, r.index) : range_volts(r.param(Param::Range));
       if (r.type == ChanType::Source) {
         *value = full / 8388607.0;
         return kOk;
       }
       double size = r.param(Param::DataSize);
       double amp = r.param(Param::AmpScale);
-      if (size == qda7720::DATA_SIZE_16) *value = amp * full / 32767.0;
-      else if (size == qda7720::DATA_SIZE_FLOAT32) *value = amp;
-      else *value = amp * full / 2147483647.0;
+      if (size == qda7720::DATA_SIZE_16)
+        *value = amp * full / 32767.0;
+      else if (size == qda7720::DATA_SIZE_FLOAT32)
+        *value = amp;
+      else
+        *value = amp * full / 2147483647.0;
       return kOk;
     }
     case Cmd::getTachClockFreq:
@@ -418,8 +432,7 @@ qda_status_t meas_get_real(Session &s, Cmd cmd, int32_t id, double *value) {
       *value = b >= 0 ? s.meas->blocks[static_cast<size_t>(b)].trig_corr : 0.0;
       return kOk;
     }
-    default:
-      return fail(kErrNotSupported, "%s", cmd_name(cmd));
+    default: return fail(kErrNotSupported, "%s", cmd_name(cmd));
   }
 }
 

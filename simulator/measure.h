@@ -23,10 +23,10 @@ struct BlockInfo {
 // its frequency data stay readable, one read each, until a read of a type
 // already delivered takes the next block.
 struct InputReading {
-  int64_t block = -1;             // the current block, -1 before the first
-  unsigned delivered = 0;         // bit t: data type t of it was read
-  std::vector<double> samples;    // its time data, kept once its spectrum is made
-  std::vector<double> spectrum;   // the frequency data it offers (averaged)
+  int64_t block = -1;            // the current block, -1 before the first
+  unsigned delivered = 0;        // bit t: data type t of it was read
+  std::vector<double> samples;   // its time data, kept once its spectrum is made
+  std::vector<double> spectrum;  // the frequency data it offers (averaged)
   bool spectrum_made = false;
   bool average_complete = false;  // the spectrum offered is a finished average
   double peak = 0;                // of the kept time data
@@ -42,7 +42,7 @@ struct Measurement {
   double fs = 51200.0;          // sample rate, 2.56 x span
   double span = 20000.0;
   int64_t blocksize = 1024;
-  int64_t step = 1024;          // samples from one block start to the next
+  int64_t step = 1024;                // samples from one block start to the next
   std::vector<BlockInfo> blocks;      // acquired blocks
   std::vector<int64_t> next_block;    // per measured input: next block to read
   std::vector<InputReading> reading;  // per measured input: its current block
@@ -54,8 +54,8 @@ struct Measurement {
   // while the signals were as at this generation: polls do not search again.
   int64_t no_trigger_from = -1;
   uint64_t no_trigger_generation = 0;
-  std::map<int32_t, double> tach_time; // per tach: getRawTachs delivered the edges before this time (s)
-  std::deque<int> warnings;           // pending measurement warnings, oldest first
+  std::map<int32_t, double> tach_time;  // per tach: getRawTachs delivered the edges before this time (s)
+  std::deque<int> warnings;             // pending measurement warnings, oldest first
   // Trailer of the latest block read.
   double trailer_rpm[2] = {0, 0};
   int32_t trailer_info = 0;

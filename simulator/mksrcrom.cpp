@@ -41,11 +41,16 @@ int main(int argc, char **argv) {
   int i = 1;
   if (i < argc && std::strncmp(argv[i], "--corrupt=", 10) == 0) {
     std::string what = argv[i] + 10;
-    if (what == "magic") how = fw::Corrupt::Magic;
-    else if (what == "checksum") how = fw::Corrupt::Checksum;
-    else if (what == "length") how = fw::Corrupt::Length;
-    else if (what == "truncate") how = fw::Corrupt::Truncate;
-    else return usage();
+    if (what == "magic")
+      how = fw::Corrupt::Magic;
+    else if (what == "checksum")
+      how = fw::Corrupt::Checksum;
+    else if (what == "length")
+      how = fw::Corrupt::Length;
+    else if (what == "truncate")
+      how = fw::Corrupt::Truncate;
+    else
+      return usage();
     ++i;
   }
   if (argc - i != 4) return usage();

@@ -21,9 +21,9 @@ void reset_module(Module &m) {
   auto reg = [&](double offset) -> uint16_t & { return m.registers[static_cast<size_t>(offset) / 2]; };
   reg(qda7720::ID_REG) = static_cast<uint16_t>(0xC000 | int_of(qda7720::MAN_ID));  // register-based, A16/A24
   reg(qda7720::DEVICE_TYPE_REG) = static_cast<uint16_t>(m.cfg.model);
-  reg(qda7720::STATUS_REG) = static_cast<uint16_t>(int_of(qda7720::STATUS_PASSED) | int_of(qda7720::STATUS_READY) |
-                                             int_of(qda7720::STATUS_HW_OK) | int_of(qda7720::STATUS_LOADED) |
-                                             int_of(qda7720::STATUS_CMD_READY) | int_of(qda7720::STATUS_MODID_N));
+  reg(qda7720::STATUS_REG) = static_cast<uint16_t>(
+      int_of(qda7720::STATUS_PASSED) | int_of(qda7720::STATUS_READY) | int_of(qda7720::STATUS_HW_OK) |
+      int_of(qda7720::STATUS_LOADED) | int_of(qda7720::STATUS_CMD_READY) | int_of(qda7720::STATUS_MODID_N));
   reg(qda7720::LOGICAL_ADDRESS_REG) = static_cast<uint16_t>(m.cfg.la);
   reg(qda7720::MEAS_STATE_REG) = static_cast<uint16_t>(int_of(qda7720::MEAS_STATE_BOOTED));
   // I2C identification EEPROM: serial number text, then model and counts.

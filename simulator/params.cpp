@@ -17,8 +17,16 @@ namespace {
 
 const ParamDesc kParams[] = {
 #define QDA_PARAM(name, kind, scope, applies, mn, mx, def, step, rule, allowed) \
-  {#name, Kind::kind, Scope::scope, applies, static_cast<double>(mn), static_cast<double>(mx), \
-   static_cast<double>(def), static_cast<double>(step), Rule::rule, std::vector<double>{QDA_SIM_UNWRAP allowed}},
+  {#name,                                                                       \
+   Kind::kind,                                                                  \
+   Scope::scope,                                                                \
+   applies,                                                                     \
+   static_cast<double>(mn),                                                     \
+   static_cast<double>(mx),                                                     \
+   static_cast<double>(def),                                                    \
+   static_cast<double>(step),                                                   \
+   Rule::rule,                                                                  \
+   std::vector<double>{QDA_SIM_UNWRAP allowed}},
 #include "params.def"
 };
 static_assert(sizeof kParams / sizeof kParams[0] == kParamCount, "one descriptor per parameter");
@@ -104,14 +112,12 @@ namespace {
 
 double coerce(const ParamDesc &d, double v, const Module &m) {
   switch (d.rule) {
-    case Rule::NONE:
-      return d.kind == Kind::REAL ? v : std::trunc(v);
+    case Rule::NONE: return d.kind == Kind::REAL ? v : std::trunc(v);
     case Rule::STEP: {
       double r = std::floor(v / d.step + 0.5) * d.step;
       return std::min(d.max, std::max(d.min, r));
     }
-    case Rule::SPAN:
-      return coerce_span(v, module_param(m, Param::ClockFreq));
+    case Rule::SPAN: return coerce_span(v, module_param(m, Param::ClockFreq));
     case Rule::RANGE: {
       double r = d.min + std::ceil((v - d.min) / d.step - 1e-9) * d.step;
       return std::min(d.max, r);
@@ -135,7 +141,7 @@ void after_set(Module &m, Param p, ChanType t, int index) {
     store_param(m, Param::Span, t, index, coerce_span(module_param(m, Param::Span), clock));
     for (int i = 0; i < m.cfg.sources; ++i)
       store_param(m, Param::SourceSpan, ChanType::Source, i,
-             coerce_span(param_value(m, Param::SourceSpan, ChanType::Source, i), clock));
+                  coerce_span(param_value(m, Param::SourceSpan, ChanType::Source, i), clock));
   } else if (p == Param::FifoSize) {
     double fifo = module_param(m, Param::FifoSize);
     if (module_param(m, Param::Blocksize) > fifo) store_param(m, Param::Blocksize, t, index, fifo);
@@ -231,9 +237,8 @@ qda_status_t param_get(Session &s, Cmd cmd, Param p, int32_t id, double *value) 
   }
   const ParamDesc &d = param_desc(p);
   if (refs.empty()) return fail(kErrNoChannels, "%s: group %d is empty", cmd_name(cmd), id);
-  return fail(kErrWrongChannelType, "%s: %s applies to %s channels, not to %s channel %d",
-              cmd_name(cmd), d.name, type_list(d.applies).c_str(), chan_type_name(refs[0].type),
-              refs[0].id);
+  return fail(kErrWrongChannelType, "%s: %s applies to %s channels, not to %s channel %d", cmd_name(cmd),
+              d.name, type_list(d.applies).c_str(), chan_type_name(refs[0].type), refs[0].id);
 }
 
 qda_status_t param_limits(Session &s, Cmd cmd, Param p, int32_t id, double *minimum, double *maximum,
@@ -263,7 +268,8 @@ qda_status_t preset_channels(Session &s, int32_t id) {
   for (const ChanRef &r : refs)
     for (int i = 0; i < kParamCount; ++i)
       if (param_desc(static_cast<Param>(i)).scope == Scope::CHAN)
-        store_param(*r.mod, static_cast<Param>(i), r.type, r.index, param_default(static_cast<Param>(i), r.type));
+        store_param(*r.mod, static_cast<Param>(i), r.type, r.index,
+                    param_default(static_cast<Param>(i), r.type));
   return kOk;
 }
 
@@ -306,8 +312,8 @@ qda_status_t set_user_data(Session &s, Cmd, int32_t id, int32_t a, int32_t b, in
                {"word", d, qda7720::UD_WORD_MIN, qda7720::UD_WORD_MAX}};
   for (auto &part : parts)
     if (part.v < part.mn || part.v > part.mx)
-      return fail(kErrOutOfRange, "setUserData: %s %d is outside %g..%g", part.what, part.v,
-                  part.mn, part.mx);
+      return fail(kErrOutOfRange, "setUserData: %s %d is outside %g..%g", part.what, part.v, part.mn,
+                  part.mx);
   if (c + b > int_of(qda7720::UD_SUBLEN_MAX))
     return fail(kErrOutOfRange, "setUserData: sub-block %d+%d runs past %d", c, b,
                 int_of(qda7720::UD_SUBLEN_MAX));
@@ -318,8 +324,8 @@ qda_status_t set_user_data(Session &s, Cmd, int32_t id, int32_t a, int32_t b, in
 }
 
 qda_status_t serve_setAnalogInput(Cmd cmd, qda_session_t session, qda_int32_t id, qda_int32_t mode,
-                                qda_int32_t coupling, qda_int32_t inputHigh, qda_int32_t inputLow,
-                                double range) {
+                                  qda_int32_t coupling, qda_int32_t inputHigh, qda_int32_t inputLow,
+                                  double range) {
   Session *s = nullptr;
   if (qda_status_t status = get_session(session, &s)) return status;
   return set_all(*s, cmd, id,
@@ -330,9 +336,9 @@ qda_status_t serve_setAnalogInput(Cmd cmd, qda_session_t session, qda_int32_t id
                   {Param::Range, range}});
 }
 
-qda_status_t serve_setTrigger(Cmd cmd, qda_session_t session, qda_int32_t id,
-                            qda_int32_t triggerType, qda_int32_t slope, double level,
-                            double hysteresis, qda_int32_t delay, qda_int32_t channel) {
+qda_status_t serve_setTrigger(Cmd cmd, qda_session_t session, qda_int32_t id, qda_int32_t triggerType,
+                              qda_int32_t slope, double level, double hysteresis, qda_int32_t delay,
+                              qda_int32_t channel) {
   Session *s = nullptr;
   if (qda_status_t status = get_session(session, &s)) return status;
   // The trigger fires when `channel` crosses `level` (fraction of its full
@@ -360,14 +366,14 @@ qda_status_t serve_setTrigger(Cmd cmd, qda_session_t session, qda_int32_t id,
   return kOk;
 }
 
-qda_status_t serve_setUserWindow(Cmd cmd, qda_session_t session, qda_int32_t id,
-                               const double *window, double scale) {
+qda_status_t serve_setUserWindow(Cmd cmd, qda_session_t session, qda_int32_t id, const double *window,
+                                 double scale) {
   Session *s = nullptr;
   if (qda_status_t status = get_session(session, &s)) return status;
   if (!window) return fail(kErrNullPointer, "setUserWindow: window is NULL");
   if (!(scale >= qda7720::WINDOW_SCALE_MIN && scale <= qda7720::WINDOW_SCALE_MAX))
-    return fail(kErrOutOfRange, "setUserWindow: scale %g is outside %g..%g", scale,
-                qda7720::WINDOW_SCALE_MIN, qda7720::WINDOW_SCALE_MAX);
+    return fail(kErrOutOfRange, "setUserWindow: scale %g is outside %g..%g", scale, qda7720::WINDOW_SCALE_MIN,
+                qda7720::WINDOW_SCALE_MAX);
   std::vector<ChanRef> inputs;
   if (qda_status_t st = channels_of(*s, cmd_name(cmd), id, IN, &inputs)) return st;
   // One value per sample of the block: the window is read for the module's

@@ -35,7 +35,7 @@ struct ParamDesc {
 const ParamDesc &param_desc(Param p);
 
 struct ParamValues {
-  std::vector<double> mod;                      // MOD-scope values
+  std::vector<double> mod;                            // MOD-scope values
   std::vector<std::vector<double>> chan[kChanTypes];  // [type][channel][param]
 };
 

@@ -19,7 +19,6 @@
 
 namespace sim {
 
-
 const char *chan_type_name(ChanType t) {
   switch (t) {
     case ChanType::Input: return "input";

@@ -57,17 +57,17 @@ struct ParamValues;  // params.h
 
 // Per-channel run-time state beside the parameters.
 struct InputState {
-  bool overload = false;     // last block exceeded the range
-  bool underrange = false;   // last block used less than half the range
-  bool latched = false;      // overload since the last clearLatchedOverloads
+  bool overload = false;    // last block exceeded the range
+  bool underrange = false;  // last block used less than half the range
+  bool latched = false;     // overload since the last clearLatchedOverloads
   std::vector<double> user_window;
   double user_window_scale = 1.0;
-  int32_t enables = 1;       // bit n: data type n enabled (time data on)
+  int32_t enables = 1;  // bit n: data type n enabled (time data on)
 };
 
 struct SourceState {
-  std::vector<int32_t> buffer;   // arbitrary waveform, fractions of full scale
-  uint32_t status_bits = 0;      // SRC_STATUS_* flags
+  std::vector<int32_t> buffer;  // arbitrary waveform, fractions of full scale
+  uint32_t status_bits = 0;     // SRC_STATUS_* flags
   int32_t rxfr_last = 0;
 };
 
@@ -77,10 +77,10 @@ struct Module {
   std::unique_ptr<ParamValues> params;
   std::vector<InputState> inputs;
   std::vector<SourceState> sources;
-  std::vector<uint16_t> registers;   // 16-bit words at even offsets 0..REGISTER_MAX
-  std::vector<uint8_t> i2c;          // 256-byte identification EEPROM
-  std::vector<int32_t> user_data;    // setUserData words
-  std::string installed;             // last install/installFile item
+  std::vector<uint16_t> registers;  // 16-bit words at even offsets 0..REGISTER_MAX
+  std::vector<uint8_t> i2c;         // 256-byte identification EEPROM
+  std::vector<int32_t> user_data;   // setUserData words
+  std::string installed;            // last install/installFile item
   Module();
   ~Module();
   int channel_count(ChanType t) const;
@@ -109,7 +109,6 @@ class Rack {
 };
 
 Rack &rack();
-
 
 // Defaults of a source board k (from 1) of the module at la.
 SourceBoard default_board(int la, int k);

@@ -51,7 +51,8 @@ qda_status_t current_value(Session &s, const ChanRef &r, int32_t selector, doubl
   }
   *over = peak >= full;
   double amp = param_value(m, Param::AmpScale, ChanType::Input, r.index);
-  *value = amp * (selector == int_of(qda7720::CURRENT_VAL_PEAK) ? peak : std::sqrt(sq / static_cast<double>(n)));
+  *value =
+      amp * (selector == int_of(qda7720::CURRENT_VAL_PEAK) ? peak : std::sqrt(sq / static_cast<double>(n)));
   return kOk;
 }
 
@@ -70,7 +71,7 @@ qda_status_t meas_current_value(Session &s, int32_t id, int32_t selector, double
 }
 
 qda_status_t serve_getCurrentData(Cmd, qda_session_t session, qda_int32_t id, qda_int32_t selector,
-                                qda_int32_t index, char *text, qda_int32_t *value) {
+                                  qda_int32_t index, char *text, qda_int32_t *value) {
   Session *s = nullptr;
   if (qda_status_t status = get_session(session, &s)) return status;
   if (!text || !value) return fail(kErrNullPointer, "getCurrentData: an output address is NULL");
@@ -94,7 +95,9 @@ qda_status_t serve_getCurrentData(Cmd, qda_session_t session, qda_int32_t id, qd
   double v;
   bool over;
   if ((st = current_value(*s, r, selector, &v, &over))) return st;
-  const char *what = selector == int_of(qda7720::CURRENT_VAL_PEAK) ? "peak" : selector == int_of(qda7720::CURRENT_VAL_RMS) ? "rms" : "fifo";
+  const char *what = selector == int_of(qda7720::CURRENT_VAL_PEAK)  ? "peak"
+                     : selector == int_of(qda7720::CURRENT_VAL_RMS) ? "rms"
+                                                                    : "fifo";
   if (selector == int_of(qda7720::CURRENT_VAL_FIFO_AVAIL)) {
     *value = static_cast<int32_t>(std::min(v, 2147483647.0));
     std::snprintf(buf, sizeof buf, "input %d: %.0f samples available", r.id, v);
@@ -123,8 +126,8 @@ qda_status_t serve_arrayControl(Cmd, qda_session_t session, qda_int32_t command,
     s->array_pos = 0;
     return kOk;
   }
-  if (command < int_of(qda7720::ARRAYCONTROL_MIN_CHANS) || command > int_of(qda7720::ARRAYCONTROL_MAX_CHANS) ||
-      command > QDA_ARRAY_CONTROL_READ_MAX)
+  if (command < int_of(qda7720::ARRAYCONTROL_MIN_CHANS) ||
+      command > int_of(qda7720::ARRAYCONTROL_MAX_CHANS) || command > QDA_ARRAY_CONTROL_READ_MAX)
     return fail(kErrOutOfRange, "arrayControl: channel count %d is outside 0..%d", command,
                 int_of(qda7720::ARRAYCONTROL_MAX_CHANS));
   if (!values) return fail(kErrNullPointer, "arrayControl: values is NULL");

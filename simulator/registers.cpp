@@ -19,8 +19,9 @@ namespace sim {
 namespace {
 
 bool writable(int32_t reg) {
-  return reg == int_of(qda7720::CONTROL_REG) || reg == int_of(qda7720::OFFSET_REG) || reg == int_of(qda7720::PAGE_MAP_REG) ||
-         reg == int_of(qda7720::IRQ_CONFIG_REG) || reg == int_of(qda7720::PORT_CTL_REG) || reg == int_of(qda7720::MEAS_WATCHDOG_REG) ||
+  return reg == int_of(qda7720::CONTROL_REG) || reg == int_of(qda7720::OFFSET_REG) ||
+         reg == int_of(qda7720::PAGE_MAP_REG) || reg == int_of(qda7720::IRQ_CONFIG_REG) ||
+         reg == int_of(qda7720::PORT_CTL_REG) || reg == int_of(qda7720::MEAS_WATCHDOG_REG) ||
          reg >= 40;  // 40..REGISTER_MAX: scratch registers
 }
 
@@ -43,7 +44,8 @@ uint16_t read_reg(Session &s, Module &m, int32_t reg) {
 }
 
 qda_status_t write_reg(Module &m, const char *command_name, int32_t reg, uint16_t v) {
-  if (!writable(reg)) return fail(kErrReadOnlyRegister, "%s: register at offset %d is read-only", command_name, reg);
+  if (!writable(reg))
+    return fail(kErrReadOnlyRegister, "%s: register at offset %d is read-only", command_name, reg);
   if (reg == int_of(qda7720::CONTROL_REG)) {
     // Control shares the offset of Status: a write controls, a read shows
     // the status. The reset bit is a hardware reset of the module.
@@ -60,7 +62,8 @@ qda_status_t write_reg(Module &m, const char *command_name, int32_t reg, uint16_
 
 }  // namespace
 
-qda_status_t serve_writeRegister16(Cmd cmd, qda_session_t session, qda_int32_t id, qda_int32_t reg, qda_int32_t value) {
+qda_status_t serve_writeRegister16(Cmd cmd, qda_session_t session, qda_int32_t id, qda_int32_t reg,
+                                   qda_int32_t value) {
   Session *s = nullptr;
   if (qda_status_t status = get_session(session, &s)) return status;
   Module *m = nullptr;
@@ -71,7 +74,8 @@ qda_status_t serve_writeRegister16(Cmd cmd, qda_session_t session, qda_int32_t i
   return write_reg(*m, cmd_name(cmd), reg, static_cast<uint16_t>(value));
 }
 
-qda_status_t serve_readRegister16(Cmd cmd, qda_session_t session, qda_int32_t id, qda_int32_t reg, qda_int16_t *value) {
+qda_status_t serve_readRegister16(Cmd cmd, qda_session_t session, qda_int32_t id, qda_int32_t reg,
+                                  qda_int16_t *value) {
   Session *s = nullptr;
   if (qda_status_t status = get_session(session, &s)) return status;
   if (!value) return fail(kErrNullPointer, "readRegister16: value address is NULL");
@@ -89,7 +93,6 @@ qda_status_t enable_type(const char *command_name, int32_t type) {
     return fail(kErrBadSelector, "%s: enable type %d is outside 0..6", command_name, type);
   return kOk;
 }
-
 
 }  // namespace
 
@@ -197,13 +200,14 @@ qda_status_t read_register32(Session &s, Cmd cmd, int32_t id, int32_t reg, int32
   Module *m = nullptr;
   qda_status_t st;
   if ((st = module_of(s, command_name, id, &m)) || (st = check_reg(command_name, reg, 4))) return st;
-  *value = static_cast<int32_t>((static_cast<uint32_t>(read_reg(s, *m, reg)) << 16) | read_reg(s, *m, reg + 2));
+  *value =
+      static_cast<int32_t>((static_cast<uint32_t>(read_reg(s, *m, reg)) << 16) | read_reg(s, *m, reg + 2));
   return kOk;
 }
 
 qda_status_t serve_scaDspExecQuery(Cmd, qda_session_t session, qda_int32_t id, qda_int32_t command,
-                                 qda_int32_t sendCount, qda_int32_t *sendData, qda_int32_t receiveCount,
-                                 qda_int32_t *receiveData) {
+                                   qda_int32_t sendCount, qda_int32_t *sendData, qda_int32_t receiveCount,
+                                   qda_int32_t *receiveData) {
   Session *s = nullptr;
   if (qda_status_t status = get_session(session, &s)) return status;
   if (!sendData || !receiveData) return fail(kErrNullPointer, "scaDspExecQuery: an address is NULL");
@@ -211,7 +215,8 @@ qda_status_t serve_scaDspExecQuery(Cmd, qda_session_t session, qda_int32_t id, q
     return fail(kErrBadDspCommand, "scaDspExecQuery: command %d is outside 0..255", command);
   if (sendCount < int_of(qda7720::EXEC_DATA_SIZE_MIN) || sendCount > int_of(qda7720::EXEC_DATA_SIZE_MAX))
     return fail(kErrOutOfRange, "scaDspExecQuery: send count %d is outside 0..224", sendCount);
-  if (receiveCount < int_of(qda7720::QUERY_DATA_SIZE_MIN) || receiveCount > int_of(qda7720::QUERY_DATA_SIZE_MAX))
+  if (receiveCount < int_of(qda7720::QUERY_DATA_SIZE_MIN) ||
+      receiveCount > int_of(qda7720::QUERY_DATA_SIZE_MAX))
     return fail(kErrOutOfRange, "scaDspExecQuery: receive count %d is outside 0..224", receiveCount);
   Module *m = nullptr;
   ChanRef ref;
@@ -230,8 +235,9 @@ qda_status_t serve_scaDspExecQuery(Cmd, qda_session_t session, qda_int32_t id, q
     case 2: answer = kFirmwareRevision; break;
     case 3: answer = first; break;  // echo
     default:
-      answer = static_cast<int32_t>((static_cast<uint32_t>(command) << 16) ^ static_cast<uint32_t>(first) ^
-                                    static_cast<uint32_t>(sendCount << 8) ^ static_cast<uint32_t>(receiveCount));
+      answer =
+          static_cast<int32_t>((static_cast<uint32_t>(command) << 16) ^ static_cast<uint32_t>(first) ^
+                               static_cast<uint32_t>(sendCount << 8) ^ static_cast<uint32_t>(receiveCount));
       break;
   }
   *sendData = 0;

@@ -209,7 +209,7 @@ bool parse_resource(const char *text, std::vector<int> *las) {
 }  // namespace
 
 qda_status_t serve_init(Cmd, const char *resource, qda_int32_t idQuery, qda_int32_t resetDevice,
-                      qda_session_t *session) {
+                        qda_session_t *session) {
   if (!session) return fail(kErrNullPointer, "session address is NULL");
   *session = 0;
   if (!resource) return fail(kErrNullPointer, "resource name is NULL");
@@ -291,8 +291,7 @@ qda_status_t check_channel_list(const Session &s, const std::vector<int32_t> &id
   for (size_t i = 0; i < ids.size(); ++i) {
     ChanRef r;
     if (!channel_ref(s, ids[i], &r))
-      return fail(kErrUnknownId, "entry %zu of the channel list: no channel with id %d", i + 1,
-                  ids[i]);
+      return fail(kErrUnknownId, "entry %zu of the channel list: no channel with id %d", i + 1, ids[i]);
     for (size_t j = 0; j < i; ++j)
       if (ids[j] == ids[i]) return fail(kErrDuplicateChannel, "channel %d listed twice", ids[i]);
   }
@@ -302,7 +301,7 @@ qda_status_t check_channel_list(const Session &s, const std::vector<int32_t> &id
 }  // namespace
 
 qda_status_t serve_createChannelGroup(Cmd, qda_session_t session, qda_int32_t numChannels,
-                                    const qda_int32_t *channelIds, qda_int32_t *groupId) {
+                                      const qda_int32_t *channelIds, qda_int32_t *groupId) {
   Session *s = nullptr;
   qda_status_t st = get_session(session, &s);
   if (st) return st;
@@ -329,8 +328,8 @@ qda_status_t group_add_remove(Session &s, Cmd cmd, int32_t group, int32_t channe
   auto &v = it->second;
   auto pos = std::find(v.begin(), v.end(), channel);
   if (cmd == Cmd::channelGroupAdd) {
-    if (pos != v.end()) return fail(kErrDuplicateChannel, "channel %d is already in group %d",
-                                    channel, group);
+    if (pos != v.end())
+      return fail(kErrDuplicateChannel, "channel %d is already in group %d", channel, group);
     if (v.size() >= static_cast<size_t>(int_of(qda7720::NUM_CHANNELS_MAX)))
       return fail(kErrBadChannelList, "group %d is full", group);
     v.push_back(channel);
@@ -346,8 +345,8 @@ qda_status_t delete_group(Session &s, int32_t group) {
   return kOk;
 }
 
-qda_status_t serve_getGroupInfo(Cmd, qda_session_t session, qda_int32_t groupId,
-                              qda_int32_t selector, qda_int32_t *info, qda_int32_t size) {
+qda_status_t serve_getGroupInfo(Cmd, qda_session_t session, qda_int32_t groupId, qda_int32_t selector,
+                                qda_int32_t *info, qda_int32_t size) {
   Session *s = nullptr;
   qda_status_t st = get_session(session, &s);
   if (st) return st;
@@ -374,11 +373,9 @@ qda_status_t serve_getGroupInfo(Cmd, qda_session_t session, qda_int32_t groupId,
     case int_of(qda7720::GROUP_INFO_NUM_MODULES): count_only = true; [[fallthrough]];
     case int_of(qda7720::GROUP_INFO_LIST_MODULES):
       for (const ChanRef &r : refs)
-        if (std::find(list.begin(), list.end(), r.mod->cfg.la) == list.end())
-          list.push_back(r.mod->cfg.la);
+        if (std::find(list.begin(), list.end(), r.mod->cfg.la) == list.end()) list.push_back(r.mod->cfg.la);
       break;
-    default:
-      return fail(kErrBadSelector, "group info selector %d is unknown", selector);
+    default: return fail(kErrBadSelector, "group info selector %d is unknown", selector);
   }
   if (size == 0) return kOk;
   if (!info) return fail(kErrNullPointer, "info address is NULL");

@@ -17,7 +17,7 @@
 
 namespace sim {
 
-struct Measurement;     // measure.h
+struct Measurement;      // measure.h
 enum class Param : int;  // params.h
 
 // Sets of channel types, as masks of type_bit: the types a parameter

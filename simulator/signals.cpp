@@ -92,24 +92,30 @@ inline double noise_at(uint64_t key, int64_t n) {
 
 bool is_burst(int mode) {
   switch (mode) {
-    case int_of(qda7720::SOURCE_MODE_BSINE): case int_of(qda7720::SOURCE_MODE_BRAND): case int_of(qda7720::SOURCE_MODE_BRANDZ):
-    case int_of(qda7720::SOURCE_MODE_BPRAND): case int_of(qda7720::SOURCE_MODE_BPRANDZ): case int_of(qda7720::SOURCE_MODE_BARB):
-    case int_of(qda7720::SOURCE_MODE_BARB_ROFF): case int_of(qda7720::SOURCE_MODE_BUSR): case int_of(qda7720::SOURCE_MODE_BDNLD):
-      return true;
-    default:
-      return false;
+    case int_of(qda7720::SOURCE_MODE_BSINE):
+    case int_of(qda7720::SOURCE_MODE_BRAND):
+    case int_of(qda7720::SOURCE_MODE_BRANDZ):
+    case int_of(qda7720::SOURCE_MODE_BPRAND):
+    case int_of(qda7720::SOURCE_MODE_BPRANDZ):
+    case int_of(qda7720::SOURCE_MODE_BARB):
+    case int_of(qda7720::SOURCE_MODE_BARB_ROFF):
+    case int_of(qda7720::SOURCE_MODE_BUSR):
+    case int_of(qda7720::SOURCE_MODE_BDNLD): return true;
+    default: return false;
   }
 }
 
 bool is_random(int mode) {
   switch (mode) {
-    case int_of(qda7720::SOURCE_MODE_RAND): case int_of(qda7720::SOURCE_MODE_BRAND):
-    case int_of(qda7720::SOURCE_MODE_RANDZ): case int_of(qda7720::SOURCE_MODE_BRANDZ):
-    case int_of(qda7720::SOURCE_MODE_PRAND): case int_of(qda7720::SOURCE_MODE_BPRAND):
-    case int_of(qda7720::SOURCE_MODE_PRANDZ): case int_of(qda7720::SOURCE_MODE_BPRANDZ):
-      return true;
-    default:
-      return false;
+    case int_of(qda7720::SOURCE_MODE_RAND):
+    case int_of(qda7720::SOURCE_MODE_BRAND):
+    case int_of(qda7720::SOURCE_MODE_RANDZ):
+    case int_of(qda7720::SOURCE_MODE_BRANDZ):
+    case int_of(qda7720::SOURCE_MODE_PRAND):
+    case int_of(qda7720::SOURCE_MODE_BPRAND):
+    case int_of(qda7720::SOURCE_MODE_PRANDZ):
+    case int_of(qda7720::SOURCE_MODE_BPRANDZ): return true;
+    default: return false;
   }
 }
 
@@ -136,11 +142,13 @@ double input_full_scale(const Module &m, int input) {
 }
 
 double source_amplitude(const Module &m, int source) {
-  return range_volts(param_value(m, Param::Range, ChanType::Source, source)) * param_value(m, Param::AmpScale, ChanType::Source, source);
+  return range_volts(param_value(m, Param::Range, ChanType::Source, source)) *
+         param_value(m, Param::AmpScale, ChanType::Source, source);
 }
 
 bool source_shut_down(const Module &m, int source) {
-  return param_value(m, Param::Active, ChanType::Source, source) == qda7720::CHANNEL_ON && source_amplitude(m, source) > 10.0;
+  return param_value(m, Param::Active, ChanType::Source, source) == qda7720::CHANNEL_ON &&
+         source_amplitude(m, source) > 10.0;
 }
 
 bool source_is_sine(const Module &m, int source) {
@@ -159,8 +167,11 @@ bool source_is_arb(const Module &m, int source) {
 // ---- tones ------------------------------------------------------------------------------
 
 Tone::Tone(double amplitude_, double cycles_per_sample_, double phase_)
-    : amplitude(amplitude_), cycles_per_sample(cycles_per_sample_), phase(phase_),
-      cos_step(kToneStretch), sin_step(kToneStretch) {
+    : amplitude(amplitude_),
+      cycles_per_sample(cycles_per_sample_),
+      phase(phase_),
+      cos_step(kToneStretch),
+      sin_step(kToneStretch) {
   for (int k = 0; k < kToneStretch; ++k) {
     double c = cycles_per_sample * k;
     c -= std::floor(c);
@@ -201,7 +212,8 @@ SourceSignal::SourceSignal(const Module &m, int source, double fs) {
   if (is_burst(mode)) {
     // Bursts repeat every source block (SourceBlocksize samples at 2.56 x
     // SourceSpan) and are on for DutyCycle of it.
-    double period_s = param_value(m, Param::SourceBlocksize, type, source) / (2.56 * param_value(m, Param::SourceSpan, type, source));
+    double period_s = param_value(m, Param::SourceBlocksize, type, source) /
+                      (2.56 * param_value(m, Param::SourceSpan, type, source));
     burst_ = true;
     burst_period_ = period_s * fs;
     burst_on_ = param_value(m, Param::DutyCycle, type, source) * burst_period_;
@@ -221,7 +233,8 @@ SourceSignal::SourceSignal(const Module &m, int source, double fs) {
     wave_ = Wave::Noise;
     noise_key_ = stream_key(static_cast<uint64_t>(param_value(m, Param::SourceSeed, type, source)),
                             static_cast<uint64_t>(m.cfg.la), 0x5000u + static_cast<uint64_t>(source));
-    if (is_periodic_random(mode)) noise_period_ = static_cast<int64_t>(param_value(m, Param::SourceBlocksize, type, source));
+    if (is_periodic_random(mode))
+      noise_period_ = static_cast<int64_t>(param_value(m, Param::SourceBlocksize, type, source));
   } else if (source_is_arb(m, source)) {
     const std::vector<int32_t> &buffer = m.sources[static_cast<size_t>(source)].buffer;
     if (!buffer.empty()) {
@@ -314,13 +327,13 @@ InputSignal::InputSignal(const Module &m, int input, double fs, SourceBank *bank
   // The anti-alias filters remove tones above the span.
   bool filtered = param_value(m, Param::AntiAliasAnalog, type, input) == qda7720::ANTI_ALIAS_ANALOG_ON ||
                   param_value(m, Param::AntiAliasDigital, type, input) != qda7720::ANTI_ALIAS_DIGITAL_OFF;
-  if (filtered && source_is_sine(m, src) && param_value(m, Param::SineFreq, ChanType::Source, src) > fs / 2.56)
+  if (filtered && source_is_sine(m, src) &&
+      param_value(m, Param::SineFreq, ChanType::Source, src) > fs / 2.56)
     source_gain_ = 1e-4;
 }
 
 void InputSignal::samples(int64_t start, int64_t n, double *out) const {
-  for (int64_t i = 0; i < n; ++i)
-    out[i] = offset_ + noise_rms_ * noise_at(noise_key_, start + i);
+  for (int64_t i = 0; i < n; ++i) out[i] = offset_ + noise_rms_ * noise_at(noise_key_, start + i);
   if (source_) source_->add(start, n, source_gain_, out);
 }
 

@@ -101,10 +101,10 @@ class InputSignal {
 
  private:
   double full_scale_ = 1.0;
-  double offset_ = 0;       // DC offset and calibration voltage
+  double offset_ = 0;  // DC offset and calibration voltage
   double noise_rms_ = 0;
   uint64_t noise_key_ = 0;
-  double source_gain_ = 0;  // 0: the input sees no source
+  double source_gain_ = 0;                      // 0: the input sees no source
   std::shared_ptr<const SourceSignal> source_;  // null: none
 };
 

@@ -17,8 +17,8 @@ namespace {
 qda_status_t source_channel(Session &s, const char *command_name, int32_t id, ChanRef *out) {
   if (!channel_ref(s, id, out)) return fail(kErrUnknownId, "%s: no channel with id %d", command_name, id);
   if (out->type != ChanType::Source)
-    return fail(kErrWrongChannelType, "%s: channel %d is a%s %s channel, not a source channel", command_name, id,
-                out->type == ChanType::Input ? "n" : "", chan_type_name(out->type));
+    return fail(kErrWrongChannelType, "%s: channel %d is a%s %s channel, not a source channel", command_name,
+                id, out->type == ChanType::Input ? "n" : "", chan_type_name(out->type));
   return kOk;
 }
 
@@ -28,7 +28,8 @@ qda_status_t image_status(fw::Check c, const char *command_name) {
     case fw::Check::TooShort: return fail(kErrImageTooShort, "%s: image %s", command_name, fw::check_text(c));
     case fw::Check::BadMagic: return fail(kErrImageMagic, "%s: image %s", command_name, fw::check_text(c));
     case fw::Check::BadLength: return fail(kErrImageLength, "%s: image %s", command_name, fw::check_text(c));
-    case fw::Check::BadChecksum: return fail(kErrImageChecksum, "%s: image %s", command_name, fw::check_text(c));
+    case fw::Check::BadChecksum:
+      return fail(kErrImageChecksum, "%s: image %s", command_name, fw::check_text(c));
   }
   return kErrImageMagic;
 }
@@ -38,17 +39,19 @@ qda_status_t image_status(fw::Check c, const char *command_name) {
 uint32_t source_status_bits(const Module &m, int source) {
   uint32_t bits = m.sources[static_cast<size_t>(source)].status_bits;
   if (source_shut_down(m, source))
-    bits |= static_cast<uint32_t>(int_of(qda7720::SRC_STATUS_OVERLOAD0) | int_of(qda7720::SRC_STATUS_SHUTDOWN0));
+    bits |=
+        static_cast<uint32_t>(int_of(qda7720::SRC_STATUS_OVERLOAD0) | int_of(qda7720::SRC_STATUS_SHUTDOWN0));
   return bits;
 }
 
 qda_status_t serve_srcRxfr(Cmd, qda_session_t session, qda_int32_t id, qda_int32_t numWords,
-                         qda_int32_t *words, qda_int32_t mode) {
+                           qda_int32_t *words, qda_int32_t mode) {
   Session *s = nullptr;
   if (qda_status_t status = get_session(session, &s)) return status;
   if (numWords < 0) return fail(kErrNegativeCount, "srcRxfr: word count %d is negative", numWords);
   if (numWords > int_of(qda7720::SRC_DATA_NUMWORDS_MAX))
-    return fail(kErrOutOfRange, "srcRxfr: word count %d is above %d", numWords, int_of(qda7720::SRC_DATA_NUMWORDS_MAX));
+    return fail(kErrOutOfRange, "srcRxfr: word count %d is above %d", numWords,
+                int_of(qda7720::SRC_DATA_NUMWORDS_MAX));
   if (!words && numWords > 0) return fail(kErrNullPointer, "srcRxfr: words is NULL");
   if (mode < int_of(qda7720::SRC_DATA_MODE_A) || mode > int_of(qda7720::SRC_DATA_MODE_READNCLRSTATUS))
     return fail(kErrBadSetting, "srcRxfr: mode %d is outside 1..15", mode);
@@ -64,19 +67,23 @@ qda_status_t serve_srcRxfr(Cmd, qda_session_t session, qda_int32_t id, qda_int32
       size_t room = static_cast<size_t>(r.param(Param::SrcBufferSize));
       size_t have = r.source().buffer.size();
       if (have + n > room)
-        return fail(kErrOutOfRange, "srcRxfr: %zu words do not fit the %zu-word buffer of channel %d (%zu loaded)",
-                    n, room, r.id, have);
+        return fail(kErrOutOfRange,
+                    "srcRxfr: %zu words do not fit the %zu-word buffer of channel %d (%zu loaded)", n, room,
+                    r.id, have);
     }
   }
   for (const ChanRef &r : srcs) {
     SourceState &ss = r.source();
     const SourceBoard &b = r.mod->boards[static_cast<size_t>(r.index)];
     switch (mode) {
-      case int_of(qda7720::SRC_DATA_MODE_A): case int_of(qda7720::SRC_DATA_MODE_B): case int_of(qda7720::SRC_DATA_MODE_AB):
+      case int_of(qda7720::SRC_DATA_MODE_A):
+      case int_of(qda7720::SRC_DATA_MODE_B):
+      case int_of(qda7720::SRC_DATA_MODE_AB):
         ss.buffer.insert(ss.buffer.end(), words, words + n);
         signal_changed();
         break;
-      case int_of(qda7720::SRC_DATA_MODE_RESETA): case int_of(qda7720::SRC_DATA_MODE_RESETB):
+      case int_of(qda7720::SRC_DATA_MODE_RESETA):
+      case int_of(qda7720::SRC_DATA_MODE_RESETB):
         ss.buffer.clear();
         signal_changed();
         break;
@@ -87,10 +94,9 @@ qda_status_t serve_srcRxfr(Cmd, qda_session_t session, qda_int32_t id, qda_int32
         std::copy(ident, ident + std::min<size_t>(3, n), words);
         break;
       }
-      case int_of(qda7720::SRC_DATA_MODE_RAWREAD):
-        std::fill(words, words + n, ss.rxfr_last);
-        break;
-      case int_of(qda7720::SRC_DATA_MODE_READSTATUS): case int_of(qda7720::SRC_DATA_MODE_READNCLRSTATUS):
+      case int_of(qda7720::SRC_DATA_MODE_RAWREAD): std::fill(words, words + n, ss.rxfr_last); break;
+      case int_of(qda7720::SRC_DATA_MODE_READSTATUS):
+      case int_of(qda7720::SRC_DATA_MODE_READNCLRSTATUS):
         if (n > 0) words[0] = static_cast<int32_t>(source_status_bits(*r.mod, r.index));
         if (mode == int_of(qda7720::SRC_DATA_MODE_READNCLRSTATUS)) ss.status_bits = 0;
         break;
@@ -103,14 +109,15 @@ qda_status_t serve_srcRxfr(Cmd, qda_session_t session, qda_int32_t id, qda_int32
 }
 
 qda_status_t serve_writeSrcBufferData(Cmd, qda_session_t session, qda_int32_t id, const qda_int32_t *words,
-                                    qda_int32_t numWords, qda_int32_t mode) {
+                                      qda_int32_t numWords, qda_int32_t mode) {
   Session *s = nullptr;
   if (qda_status_t status = get_session(session, &s)) return status;
   // mode SRC_DATA_MODE_A or _AB loads the buffer from its start, _B
   // appends; each word is a signed fraction of the source's full scale.
   if (numWords < 0) return fail(kErrNegativeCount, "writeSrcBufferData: word count %d is negative", numWords);
   if (!words && numWords > 0) return fail(kErrNullPointer, "writeSrcBufferData: words is NULL");
-  if (mode != int_of(qda7720::SRC_DATA_MODE_A) && mode != int_of(qda7720::SRC_DATA_MODE_B) && mode != int_of(qda7720::SRC_DATA_MODE_AB))
+  if (mode != int_of(qda7720::SRC_DATA_MODE_A) && mode != int_of(qda7720::SRC_DATA_MODE_B) &&
+      mode != int_of(qda7720::SRC_DATA_MODE_AB))
     return fail(kErrBadSetting, "writeSrcBufferData: mode %d is not SRC_DATA_MODE_A, _B or _AB", mode);
   std::vector<ChanRef> srcs;
   qda_status_t st = channels_of(*s, "writeSrcBufferData", id, SRC, &srcs);
@@ -120,8 +127,9 @@ qda_status_t serve_writeSrcBufferData(Cmd, qda_session_t session, qda_int32_t id
     size_t room = static_cast<size_t>(r.param(Param::SrcBufferSize));
     size_t have = mode == int_of(qda7720::SRC_DATA_MODE_B) ? r.source().buffer.size() : 0;
     if (have + n > room)
-      return fail(kErrOutOfRange, "writeSrcBufferData: %zu words do not fit the %zu-word buffer of channel %d",
-                  have + n, room, r.id);
+      return fail(kErrOutOfRange,
+                  "writeSrcBufferData: %zu words do not fit the %zu-word buffer of channel %d", have + n,
+                  room, r.id);
   }
   for (const ChanRef &r : srcs) {
     std::vector<int32_t> &buf = r.source().buffer;
@@ -133,7 +141,7 @@ qda_status_t serve_writeSrcBufferData(Cmd, qda_session_t session, qda_int32_t id
 }
 
 qda_status_t serve_srcGetRev(Cmd, qda_session_t session, qda_int32_t channelId, qda_int32_t *romId,
-                           qda_int32_t *romDate, qda_int32_t *hardwareId, char *hardwareDate) {
+                             qda_int32_t *romDate, qda_int32_t *hardwareId, char *hardwareDate) {
   Session *s = nullptr;
   if (qda_status_t status = get_session(session, &s)) return status;
   if (!romId || !romDate || !hardwareId || !hardwareDate)
@@ -150,7 +158,7 @@ qda_status_t serve_srcGetRev(Cmd, qda_session_t session, qda_int32_t channelId, 
 }
 
 qda_status_t serve_getSrcArbStates(Cmd, qda_session_t session, qda_int32_t id, qda_int32_t *state1,
-                                 qda_int32_t *state2, qda_int32_t *state3, qda_int32_t *state4) {
+                                   qda_int32_t *state2, qda_int32_t *state3, qda_int32_t *state4) {
   Session *s = nullptr;
   if (qda_status_t status = get_session(session, &s)) return status;
   if (!state1 || !state2 || !state3 || !state4)
@@ -166,15 +174,15 @@ qda_status_t serve_getSrcArbStates(Cmd, qda_session_t session, qda_int32_t id, q
   if (static_cast<int32_t>(buf.size()) >= size) bits |= int_of(qda7720::SRCBUF_FULL);
   if (r.param(Param::Active) == qda7720::CHANNEL_ON && source_is_arb(*r.mod, r.index) && !buf.empty())
     bits |= int_of(qda7720::SRCBUF_OUT);
-  *state1 = bits;                                     // SRCBUF_* flags
-  *state2 = static_cast<int32_t>(buf.size());         // words loaded
-  *state3 = size;                                     // buffer size
+  *state1 = bits;                              // SRCBUF_* flags
+  *state2 = static_cast<int32_t>(buf.size());  // words loaded
+  *state3 = size;                              // buffer size
   *state4 = static_cast<int32_t>(r.param(Param::SrcBufferMode));
   return kOk;
 }
 
-qda_status_t serve_srcProgRomImage(Cmd, qda_session_t session, qda_int32_t channelId, const qda_int32_t *image,
-                                 qda_int32_t numWords) {
+qda_status_t serve_srcProgRomImage(Cmd, qda_session_t session, qda_int32_t channelId,
+                                   const qda_int32_t *image, qda_int32_t numWords) {
   Session *s = nullptr;
   if (qda_status_t status = get_session(session, &s)) return status;
   ChanRef r;
@@ -196,7 +204,7 @@ qda_status_t serve_srcProgRomImage(Cmd, qda_session_t session, qda_int32_t chann
 }
 
 qda_status_t serve_srcGetFwrev(Cmd, qda_session_t session, const qda_int32_t *image, qda_int32_t *firmwareId,
-                             qda_int32_t *firmwareDate, qda_int32_t numWords) {
+                               qda_int32_t *firmwareDate, qda_int32_t numWords) {
   Session *s = nullptr;
   if (qda_status_t status = get_session(session, &s)) return status;
   if (!firmwareId || !firmwareDate) return fail(kErrNullPointer, "srcGetFwrev: an output address is NULL");

@@ -75,7 +75,6 @@ bool spectrum_blocksize(int64_t n) {
   return power_of_two(n) && n >= qda7720::FFT_BLOCKSIZE_MIN && n <= qda7720::FFT_BLOCKSIZE_MAX;
 }
 
-
 // Folds the spectrum of a new block into the input's module average and
 // sets what the input offers as frequency data.
 //   AVG_NONE  the block's own spectrum.
@@ -112,18 +111,25 @@ void fold_average(const Module &m, int input, SpectrumAverage &avg, const std::v
   std::vector<double> &acc = avg.sum;
   for (size_t i = 0; i < lines.size(); ++i) {
     double x = lines[i];
-    if (mode == qda7720::AVG_LIN) acc[i] += x;
-    else if (mode == qda7720::AVG_RMS) acc[i] += x * x;
-    else if (mode == qda7720::AVG_PEAK) acc[i] = std::max(acc[i], x);
-    else acc[i] += (x - acc[i]) / std::min(count, weight);  // AVG_EXPO
+    if (mode == qda7720::AVG_LIN)
+      acc[i] += x;
+    else if (mode == qda7720::AVG_RMS)
+      acc[i] += x * x;
+    else if (mode == qda7720::AVG_PEAK)
+      acc[i] = std::max(acc[i], x);
+    else
+      acc[i] += (x - acc[i]) / std::min(count, weight);  // AVG_EXPO
   }
   avg.finished = mode != qda7720::AVG_EXPO && count >= number;
   if (avg.blocks % update != 0 && !avg.finished && !offered->empty()) return;
   offered->resize(acc.size());
   for (size_t i = 0; i < acc.size(); ++i) {
-    if (mode == qda7720::AVG_LIN) (*offered)[i] = acc[i] / count;
-    else if (mode == qda7720::AVG_RMS) (*offered)[i] = std::sqrt(acc[i] / count);
-    else (*offered)[i] = acc[i];
+    if (mode == qda7720::AVG_LIN)
+      (*offered)[i] = acc[i] / count;
+    else if (mode == qda7720::AVG_RMS)
+      (*offered)[i] = std::sqrt(acc[i] / count);
+    else
+      (*offered)[i] = acc[i];
   }
   *complete = avg.finished;
 }
@@ -136,7 +142,8 @@ double weighting_curve(double kind, double f) {
   const double f2 = f * f, c1 = 20.6 * 20.6, c4 = 12194.0 * 12194.0;
   if (kind == qda7720::WEIGHTING_A)
     return c4 * f2 * f2 / ((f2 + c1) * std::sqrt((f2 + 107.7 * 107.7) * (f2 + 737.9 * 737.9)) * (f2 + c4));
-  if (kind == qda7720::WEIGHTING_B) return c4 * f2 * f / ((f2 + c1) * std::sqrt(f2 + 158.5 * 158.5) * (f2 + c4));
+  if (kind == qda7720::WEIGHTING_B)
+    return c4 * f2 * f / ((f2 + c1) * std::sqrt(f2 + 158.5 * 158.5) * (f2 + c4));
   return c4 * f2 / ((f2 + c1) * (f2 + c4));  // WEIGHTING_C
 }
 

@@ -25,9 +25,9 @@ bool spectrum_blocksize(int64_t n);
 // The module average of an input's spectra (AvgMode, AvgNumber, AvgWeight,
 // AvgUpdate).
 struct SpectrumAverage {
-  std::vector<double> sum;  // running sum, sum of squares, maximum or mean
-  int64_t blocks = 0;       // blocks in the current average
-  bool finished = false;    // the current average reached AvgNumber
+  std::vector<double> sum;      // running sum, sum of squares, maximum or mean
+  int64_t blocks = 0;           // blocks in the current average
+  bool finished = false;        // the current average reached AvgNumber
   double mode = 0, number = 0;  // the settings it was begun with
 };
 

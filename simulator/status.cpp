@@ -24,8 +24,7 @@ const StatusText kStatusTable[] = {
     {kErrNullPointer, "ERR_NULL_POINTER", "A required pointer argument is NULL"},
     {kErrOutOfRange, "ERR_OUT_OF_RANGE", "Parameter value out of range"},
     {kErrUnknownId, "ERR_UNKNOWN_ID", "Unknown channel or group id"},
-    {kErrWrongChannelType, "ERR_WRONG_CHANNEL_TYPE",
-     "Command does not apply to this channel type"},
+    {kErrWrongChannelType, "ERR_WRONG_CHANNEL_TYPE", "Command does not apply to this channel type"},
     {kErrBadSetting, "ERR_BAD_SETTING", "Value is not one of the allowed settings"},
     {kErrTooManyGroups, "ERR_TOO_MANY_GROUPS", "Too many channel groups"},
     {kErrBadChannelList, "ERR_BAD_CHANNEL_LIST", "Invalid channel count or channel list"},
@@ -46,8 +45,7 @@ const StatusText kStatusTable[] = {
     {kErrDataTypeDisabled, "ERR_DATA_TYPE_DISABLED",
      "Data type not enabled for this channel (see setEnable)"},
     {kErrFileNotFound, "ERR_FILE_NOT_FOUND", "File not found or not readable"},
-    {kErrMixedModules, "ERR_MIXED_MODULES",
-     "Group spans modules whose span or blocksize differ"},
+    {kErrMixedModules, "ERR_MIXED_MODULES", "Group spans modules whose span or blocksize differ"},
     {kErrTooManySessions, "ERR_TOO_MANY_SESSIONS", "Too many open sessions"},
     {kErrBadDspCommand, "ERR_BAD_DSP_COMMAND", "Invalid signal-conditioning DSP command"},
     {kErrNoChannels, "ERR_NO_CHANNELS", "No active input channel to measure"},
@@ -77,11 +75,9 @@ std::string status_message(qda_status_t status) {
   } else if (found) {
     std::snprintf(buf, sizeof buf, "%s", found->text);
   } else if (status > 0) {
-    std::snprintf(buf, sizeof buf, "Unknown warning %d (0x%08X)", status,
-                  static_cast<unsigned>(status));
+    std::snprintf(buf, sizeof buf, "Unknown warning %d (0x%08X)", status, static_cast<unsigned>(status));
   } else {
-    std::snprintf(buf, sizeof buf, "Unknown error %d (0x%08X)", status,
-                  static_cast<unsigned>(status));
+    std::snprintf(buf, sizeof buf, "Unknown error %d (0x%08X)", status, static_cast<unsigned>(status));
   }
   return buf;  // snprintf kept it below QDA_TEXT_MAX
 }

@@ -70,12 +70,13 @@ int64_t measured_until(const Session &s) {
 }  // namespace
 
 qda_status_t serve_getRawTachs(Cmd cmd, qda_session_t session, qda_int32_t id, qda_int32_t *data,
-                             qda_int32_t count, qda_int32_t *actualCount) {
+                               qda_int32_t count, qda_int32_t *actualCount) {
   Session *s = nullptr;
   if (qda_status_t status = get_session(session, &s)) return status;
   const char *command_name = cmd_name(cmd);
   if (count < 0) return fail(kErrNegativeCount, "%s: count %d is negative", command_name, count);
-  if (!actualCount || (!data && count > 0)) return fail(kErrNullPointer, "%s: an address is NULL", command_name);
+  if (!actualCount || (!data && count > 0))
+    return fail(kErrNullPointer, "%s: an address is NULL", command_name);
   ChanRef r;
   qda_status_t st = first_channel_of(*s, command_name, id, TACH, &r);
   if (st) return st;
@@ -87,13 +88,15 @@ qda_status_t serve_getRawTachs(Cmd cmd, qda_session_t session, qda_int32_t id, q
 }
 
 qda_status_t serve_sendTachs(Cmd cmd, qda_session_t session, qda_int32_t id, qda_int32_t mode,
-                           qda_int32_t *data, qda_int32_t count, qda_int32_t *actualCount) {
+                             qda_int32_t *data, qda_int32_t count, qda_int32_t *actualCount) {
   Session *s = nullptr;
   if (qda_status_t status = get_session(session, &s)) return status;
   const char *command_name = cmd_name(cmd);
   if (count < 0) return fail(kErrNegativeCount, "%s: count %d is negative", command_name, count);
-  if (!actualCount || (!data && count > 0)) return fail(kErrNullPointer, "%s: an address is NULL", command_name);
-  if (mode != int_of(qda7720::SEND_PORT_VME) && mode != int_of(qda7720::SEND_PORT_LBUS) && mode != int_of(qda7720::SEND_PORT_LBUS_EAVES))
+  if (!actualCount || (!data && count > 0))
+    return fail(kErrNullPointer, "%s: an address is NULL", command_name);
+  if (mode != int_of(qda7720::SEND_PORT_VME) && mode != int_of(qda7720::SEND_PORT_LBUS) &&
+      mode != int_of(qda7720::SEND_PORT_LBUS_EAVES))
     return fail(kErrBadSetting, "%s: port %d is not SEND_PORT_VME, _LBUS or _LBUS_EAVES", command_name, mode);
   ChanRef r;
   qda_status_t st = first_channel_of(*s, command_name, id, TACH, &r);

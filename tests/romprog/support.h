@@ -12,9 +12,9 @@
 #include <vector>
 
 struct run_result {
-    std::string out;
-    std::string err;
-    int status;
+  std::string out;
+  std::string err;
+  int status;
 };
 
 /* Runs romprog_main with `args` after the program name "romprog", `input` as
@@ -29,8 +29,7 @@ run_result run_romprog_with_output(FILE *out, const std::vector<std::string> &ar
 /* As run_romprog, with standard output and standard error two streams of
  * their own, each with its own buffer, over one file, as in `romprog >log
  * 2>&1`: `out` of the result is the log, `err` stays empty. */
-run_result run_romprog_one_log(const std::vector<std::string> &args,
-                               const std::string &input = "");
+run_result run_romprog_one_log(const std::vector<std::string> &args, const std::string &input = "");
 
 /* A path in the test's scratch directory, unique to this process. */
 std::string scratch_path(const std::string &name);

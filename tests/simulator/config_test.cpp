@@ -65,7 +65,8 @@ TEST(Config, AMalformedConfigurationMakesInitFailWithItsReason) {
       {"[module 8]\nthis is not ini\nbogus = 1\n", "line 2: syntax error"},
       {"[module 8\ninputs = 4\n", "line 1: section header without ']'"},
       {"[module 8]\n; " + std::string(250, 'x') + "\ninputs = 4\n", "line 2: longer than 197 characters"},
-      {"[module 8]\ninputs = 4\nserial = " + std::string(196, 's') + "\n", "line 3: longer than 197 characters"},
+      {"[module 8]\ninputs = 4\nserial = " + std::string(196, 's') + "\n",
+       "line 3: longer than 197 characters"},
       {"[module 8]\ninputs = 08x\n", "line 2: inputs must be 0..256"},
       {"[module 8]\nrpm = nan\n", "line 2: rpm must be 0 or 5..200000"},
       {"[module 8]\nrpm = 1e-307\n", "line 2: rpm must be 0 or 5..200000"},
@@ -209,10 +210,12 @@ TEST(Faults, GroupIdsSilentFailuresAndCallCounts) {
     uint32_t id;
     qda_status_t want;
     uint32_t rom_after;
-  } steps[] = {{0x7720a1b1, 0, 0x7720a1b1}, {0x7720a1b2, -1074001603, 0x7720a1b1}, {0x7720a1b3, 0, 0x7720a1b3}};
+  } steps[] = {
+      {0x7720a1b1, 0, 0x7720a1b1}, {0x7720a1b2, -1074001603, 0x7720a1b1}, {0x7720a1b3, 0, 0x7720a1b3}};
   for (const Step &st : steps) {
     img = image(st.id);
-    EXPECT_EQ(st.want, qda7720_srcProgRomImage(s.h, 4098, img.data(), static_cast<int32_t>(img.size()))) << std::hex << st.id;
+    EXPECT_EQ(st.want, qda7720_srcProgRomImage(s.h, 4098, img.data(), static_cast<int32_t>(img.size())))
+        << std::hex << st.id;
     EXPECT_EQ(st.rom_after, rom_of(4098)) << std::hex << st.id;
   }
   EXPECT_EQ(0x7720a101u, rom_of(4097)) << "the silent rule keeps hitting channel 4097";
@@ -227,7 +230,8 @@ TEST(Faults, ASlowCallStillWorksAfterItsDelay) {
   int32_t c, i, so, t;
   auto t0 = std::chrono::steady_clock::now();
   EXPECT_EQ(0, qda7720_getNumChans(s.h, &c, &i, &so, &t));
-  auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - t0).count();
+  auto ms =
+      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - t0).count();
   EXPECT_GE(ms, 60);
   EXPECT_EQ(16, i);
 }

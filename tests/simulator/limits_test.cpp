@@ -111,14 +111,17 @@ TEST(Limits, NegativeCountsAreRefusedAndWriteOrConsumeNothing) {
     std::function<qda_status_t()> call;
     qda_status_t want;
   } cases[] = {
-      {"readFloat64Data", [&] { return qda7720_readFloat64Data(s.h, 1, 0, reals, -1, &count, 1); }, kNegativeCount},
+      {"readFloat64Data", [&] { return qda7720_readFloat64Data(s.h, 1, 0, reals, -1, &count, 1); },
+       kNegativeCount},
       {"readRawData", [&] { return qda7720_readRawData(s.h, 1, 0, words, -1, &count, 1); }, kNegativeCount},
       {"getRawTachs", [&] { return qda7720_getRawTachs(s.h, 8193, words, -1, &count); }, kNegativeCount},
       {"sendTachs", [&] { return qda7720_sendTachs(s.h, 8193, 0, words, -1, &count); }, kNegativeCount},
       {"getMeasWarning", [&] { return qda7720_getMeasWarning(s.h, g, shorts, -1, &count); }, kNegativeCount},
-      {"getMeasWarningString", [&] { return qda7720_getMeasWarningString(s.h, text, -1, 1); }, kNegativeCount},
+      {"getMeasWarningString", [&] { return qda7720_getMeasWarningString(s.h, text, -1, 1); },
+       kNegativeCount},
       {"srcRxfr", [&] { return qda7720_srcRxfr(s.h, 4097, -1, words, 13); }, kNegativeCount},
-      {"writeSrcBufferData", [&] { return qda7720_writeSrcBufferData(s.h, 4097, words, -1, 1); }, kNegativeCount},
+      {"writeSrcBufferData", [&] { return qda7720_writeSrcBufferData(s.h, 4097, words, -1, 1); },
+       kNegativeCount},
       {"errorDetails", [&] { return qda7720_errorDetails(s.h, text, -1); }, kNegativeCount},
       {"errorDetails2", [&] { return qda7720_errorDetails2(s.h, text, -1, &count); }, kNegativeCount},
       {"find count", [&] { return qda7720_find(0, words, -1, &count, text, 8); }, kNegativeCount},
@@ -128,7 +131,8 @@ TEST(Limits, NegativeCountsAreRefusedAndWriteOrConsumeNothing) {
       {"srcGetFwrev", [&] { return qda7720_srcGetFwrev(s.h, words, &count, &count, -1); }, kNegativeCount},
       {"srcProgRomImage", [&] { return qda7720_srcProgRomImage(s.h, 4097, words, -1); }, kNegativeCount},
       // Counts with a documented range of their own.
-      {"createChannelGroup", [&] { return qda7720_createChannelGroup(s.h, -1, words, &count); }, kBadChannelList},
+      {"createChannelGroup", [&] { return qda7720_createChannelGroup(s.h, -1, words, &count); },
+       kBadChannelList},
       {"arrayControl", [&] { return qda7720_arrayControl(s.h, -1, channels); }, kOutOfRange},
       {"install", [&] { return qda7720_install(s.h, 0, install_data, text); }, kOutOfRange},
   };
@@ -281,9 +285,9 @@ TEST(Limits, AModulesFifoMustHoldABlockOfEachMeasuredInput) {
     int32_t group, blocksize;
     qda_status_t want;
   } cases[] = {
-      {all, 65536, 0},               // 16 x 65536 fills the FIFO exactly
-      {all, 65552, kOutOfRange},     // one step more does not fit
-      {split, 131072, 0},            // 8 inputs in each module's FIFO
+      {all, 65536, 0},            // 16 x 65536 fills the FIFO exactly
+      {all, 65552, kOutOfRange},  // one step more does not fit
+      {split, 131072, 0},         // 8 inputs in each module's FIFO
       {split, 131088, kOutOfRange},
   };
   for (const Case &c : cases) {
@@ -296,7 +300,8 @@ TEST(Limits, AModulesFifoMustHoldABlockOfEachMeasuredInput) {
   }
   ASSERT_EQ(0, qda7720_setBlocksize(s.h, all, 65552));
   EXPECT_EQ(kOutOfRange, qda7720_initMeasure(s.h, all));
-  EXPECT_EQ("initMeasure: 16 inputs of 65552 samples do not fit the 1048576-sample FIFO of LA 8", details(s.h));
+  EXPECT_EQ("initMeasure: 16 inputs of 65552 samples do not fit the 1048576-sample FIFO of LA 8",
+            details(s.h));
 }
 
 // The next two run in a child process whose address space is capped; the
@@ -336,7 +341,8 @@ TEST(Limits, ACallThatRunsOutOfMemoryReturnsAStatusAndTheDriverCarriesOn) {
   // The largest rack there is: 255 modules of 256 inputs, far more than the
   // cap leaves room for when init reads it.
   std::string config;
-  for (int la = 1; la <= 255; ++la) config += "[module " + std::to_string(la) + "]\ninputs = 256\nsources = 64\n";
+  for (int la = 1; la <= 255; ++la)
+    config += "[module " + std::to_string(la) + "]\ninputs = 256\nsources = 64\n";
   RackConfig rack(config);
   int rc = in_child([] {
     if (!limit_growth(8u << 20)) return report("cannot cap the address space");

@@ -54,7 +54,8 @@ size_t peak_line(const std::vector<double> &x, size_t from, size_t n) {
   for (size_t k = 1; k < n / 2; ++k) {
     std::complex<double> acc = 0;
     for (size_t i = 0; i < n; ++i)
-      acc += x[from + i] * std::polar(1.0, -2.0 * M_PI * static_cast<double>(k * i % n) / static_cast<double>(n));
+      acc += x[from + i] *
+             std::polar(1.0, -2.0 * M_PI * static_cast<double>(k * i % n) / static_cast<double>(n));
     if (std::abs(acc) > best_mag) {
       best_mag = std::abs(acc);
       best = k;
@@ -112,7 +113,8 @@ TEST_F(Measure, TheDriversSpectrumShowsTheToneAtItsAmplitude) {
     if (spectrum[k] > spectrum[best]) best = k;
   EXPECT_EQ(200u, best);
   EXPECT_NEAR(0.5, spectrum[best], 0.01);
-  EXPECT_EQ(err(22), qda7720_readFloat64Data(s.h, 2, 1, spectrum.data(), 8, &n, 1)) << "not enabled on input 2";
+  EXPECT_EQ(err(22), qda7720_readFloat64Data(s.h, 2, 1, spectrum.data(), 8, &n, 1))
+      << "not enabled on input 2";
 }
 
 TEST_F(Measure, RawDataComeInTheClassOfTheDataSize) {
@@ -380,14 +382,13 @@ TEST_F(Measure, CurrentDataInMicrovoltsStayBetweenTheMarkers) {
   struct Case {
     double input_range, source_range;  // dB re 1 V
     int32_t selector;
-    int32_t want;   // exact, or the centre of `near`
-    int32_t near;   // tolerance (0: exact)
+    int32_t want;  // exact, or the centre of `near`
+    int32_t near;  // tolerance (0: exact)
     const char *text;
   } cases[] = {
-      {20.0, 0.0, 589, 500000, 2000, "peak 0.5"},           // 0.5 V into 10 V
-      {20.0, 20.0, 589, 999999, 0, "peak 5"},               // 5 V into 10 V: not an overload
-      {20.0, 20.0, 599, 999999, 0, "rms 3.5"},
-      {0.0, 20.0, 589, 1000000, 0, "(overload)"},           // 5 V into 1 V
+      {20.0, 0.0, 589, 500000, 2000, "peak 0.5"},  // 0.5 V into 10 V
+      {20.0, 20.0, 589, 999999, 0, "peak 5"},      // 5 V into 10 V: not an overload
+      {20.0, 20.0, 599, 999999, 0, "rms 3.5"},    {0.0, 20.0, 589, 1000000, 0, "(overload)"},  // 5 V into 1 V
       {0.0, -20.0, 599, 35355, 300, "rms 0.035"},
   };
   for (const Case &c : cases) {

@@ -16,7 +16,8 @@ struct Entry {
   void (*fn)();
 };
 const Entry kEntries[] = {
-#define QDA_COMMAND(family, command, ...) {#family, #command, reinterpret_cast<void (*)()>(&qda7720_##command)},
+#define QDA_COMMAND(family, command, ...) \
+  {#family, #command, reinterpret_cast<void (*)()>(&qda7720_##command)},
 #include "commands.def"
 };
 
@@ -48,10 +49,14 @@ TEST_F(Params, EveryParameterCommandIsServed) {
       qda_status_t st = 0;
       int32_t iv;
       double d1, d2, d3, d4;
-      if (fam == "getBlocksize") st = reinterpret_cast<qda_getBlocksize_fn>(e.fn)(s.h, id, &iv);
-      else if (fam == "getSpan") st = reinterpret_cast<qda_getSpan_fn>(e.fn)(s.h, id, &d1);
-      else if (fam == "getSpanLimits") st = reinterpret_cast<qda_getSpanLimits_fn>(e.fn)(s.h, id, &d1, &d2, &d3, &d4);
-      else if (fam == "setSpan") st = reinterpret_cast<qda_setSpan_fn>(e.fn)(s.h, id, 1.0);
+      if (fam == "getBlocksize")
+        st = reinterpret_cast<qda_getBlocksize_fn>(e.fn)(s.h, id, &iv);
+      else if (fam == "getSpan")
+        st = reinterpret_cast<qda_getSpan_fn>(e.fn)(s.h, id, &d1);
+      else if (fam == "getSpanLimits")
+        st = reinterpret_cast<qda_getSpanLimits_fn>(e.fn)(s.h, id, &d1, &d2, &d3, &d4);
+      else if (fam == "setSpan")
+        st = reinterpret_cast<qda_setSpan_fn>(e.fn)(s.h, id, 1.0);
       else if (fam == "setBlocksize" && std::strcmp(e.name, "initMeasure") != 0)
         st = reinterpret_cast<qda_setBlocksize_fn>(e.fn)(s.h, id, 1);
       EXPECT_NE(kNotSupported, st) << e.name << " on " << id;
@@ -109,12 +114,12 @@ TEST_F(Params, ValuesAreCoercedToWhatTheModuleOffers) {
     int32_t id;
     double value, want;
   } cases[] = {
-      {qda7720_setSpan, qda7720_getSpan, 1, 3000.0, 4000.0},      // 51200 Hz / 2.56 / 5
+      {qda7720_setSpan, qda7720_getSpan, 1, 3000.0, 4000.0},  // 51200 Hz / 2.56 / 5
       {qda7720_setSpan, qda7720_getSpan, 1, 20000.0, 20000.0},
-      {qda7720_setSpan, qda7720_getSpan, 1, 78125.0, 20000.0},    // the largest span
+      {qda7720_setSpan, qda7720_getSpan, 1, 78125.0, 20000.0},        // the largest span
       {qda7720_setSpan, qda7720_getSpan, 1, 0.024, 20000.0 / 20480},  // 5 x 4096, the smallest
       {qda7720_setSpan, qda7720_getSpan, 1, 600.0, 625.0},
-      {qda7720_setRange, qda7720_getRange, 2, 1.0, 2.0},           // 2 dB steps, upwards
+      {qda7720_setRange, qda7720_getRange, 2, 1.0, 2.0},  // 2 dB steps, upwards
       {qda7720_setRange, qda7720_getRange, 2, -39.5, -38.0},
       {qda7720_setRange, qda7720_getRange, 2, -40.0, -40.0},
       {qda7720_setSourceSpan, qda7720_getSourceSpan, 4097, 7000.0, 10000.0},

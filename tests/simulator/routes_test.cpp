@@ -28,10 +28,9 @@ std::vector<Row> command_list() {
 }
 
 // The families routes.cpp routes by a table.
-const std::set<std::string> kRoutedFamilies = {"setBlocksize", "setSpan", "getBlocksize", "getSpan",
-                                               "getSpanLimits", "initMeasure", "close",
-                                               "writeRegister32", "readRegister32", "setDataFormat",
-                                               "getLockMode"};
+const std::set<std::string> kRoutedFamilies = {
+    "setBlocksize", "setSpan",         "getBlocksize",   "getSpan",       "getSpanLimits", "initMeasure",
+    "close",        "writeRegister32", "readRegister32", "setDataFormat", "getLockMode"};
 
 std::string param_name(sim::Param p) { return sim::param_desc(p).name; }
 
@@ -57,13 +56,15 @@ TEST(Routes, EveryCommandOfARoutedFamilyHasOneRouteInTableOrder) {
   for (const auto &[family, cmds] : listed) {
     ASSERT_EQ(cmds.size(), routed[family].size()) << family;
     for (size_t i = 0; i < cmds.size(); ++i)
-      EXPECT_EQ(sim::cmd_name(cmds[i]), std::string(sim::cmd_name(routed[family][i]))) << family << " row " << i;
+      EXPECT_EQ(sim::cmd_name(cmds[i]), std::string(sim::cmd_name(routed[family][i])))
+          << family << " row " << i;
   }
 }
 
 TEST(Routes, ACommandNamedAfterAParameterIsBoundToItsRow) {
   std::map<std::string, sim::Param> rows;
-  for (int i = 0; i < sim::kParamCount; ++i) rows[param_name(static_cast<sim::Param>(i))] = static_cast<sim::Param>(i);
+  for (int i = 0; i < sim::kParamCount; ++i)
+    rows[param_name(static_cast<sim::Param>(i))] = static_cast<sim::Param>(i);
   // Setters named otherwise than set<Name>, and the selector-chosen rows.
   const std::map<std::string, std::string> other_names = {{"resetLbus", "LbusReset"}};
   const std::set<std::string> by_selector = {"setTriggerLevel", "getTriggerLevel", "getTriggerLevelLimits"};

@@ -7,7 +7,8 @@ using namespace simtest;
 
 TEST(Sessions, EveryInitVariantOpensTheDefaultModuleWithAHandleAbove2To31) {
   RackConfig rack("");
-  qda_init_fn variants[] = {qda7720_initA, qda7720_initB, qda7720_initB2, qda7720_initB3, qda7720_initC, qda7720_init};
+  qda_init_fn variants[] = {qda7720_initA,  qda7720_initB, qda7720_initB2,
+                            qda7720_initB3, qda7720_initC, qda7720_init};
   std::set<qda_session_t> handles;
   for (qda_init_fn f : variants) {
     qda_session_t h = 0;
@@ -25,10 +26,14 @@ TEST(Sessions, BadResourcesAndEmptySlotsFailAndWriteANullSession) {
     const char *resource;
     qda_status_t status;
   } cases[] = {
-      {"", kBadResourceName},          {"VXI0::8", kBadResourceName},
-      {"GPIB0::8::INSTR", kBadResourceName}, {"VXI0::x::INSTR", kBadResourceName},
-      {"VXI0::256::INSTR", kBadResourceName}, {"VXI0::0::INSTR", kBadResourceName},
-      {"VXI0::8::INSTR::", kBadResourceName}, {"VXI0::9::INSTR", kResourceNotFound},
+      {"", kBadResourceName},
+      {"VXI0::8", kBadResourceName},
+      {"GPIB0::8::INSTR", kBadResourceName},
+      {"VXI0::x::INSTR", kBadResourceName},
+      {"VXI0::256::INSTR", kBadResourceName},
+      {"VXI0::0::INSTR", kBadResourceName},
+      {"VXI0::8::INSTR::", kBadResourceName},
+      {"VXI0::9::INSTR", kResourceNotFound},
       {"VXI0::8,9::INSTR", kResourceNotFound},
   };
   for (const Case &c : cases) {
@@ -95,8 +100,8 @@ TEST(Sessions, ChannelCountsAndGroupsOfTheDefaultModule) {
   struct Case {
     int32_t selector;
     std::vector<int32_t> want;
-  } cases[] = {{0, {4}}, {1, {2}}, {2, {1}}, {3, {1}}, {4, {1}},
-               {10, {1, 2, 4097, 8193}}, {11, {1, 2}}, {12, {4097}}, {13, {8193}}, {14, {8}}};
+  } cases[] = {{0, {4}},     {1, {2}},     {2, {1}},     {3, {1}}, {4, {1}}, {10, {1, 2, 4097, 8193}},
+               {11, {1, 2}}, {12, {4097}}, {13, {8193}}, {14, {8}}};
   for (const Case &cs : cases) {
     std::fill(info, info + 8, -7);
     ASSERT_EQ(0, qda7720_getGroupInfo(s.h, g1, cs.selector, info, 8)) << cs.selector;
@@ -141,7 +146,8 @@ TEST(Sessions, ChannelListsAreChecked) {
 }
 
 TEST(Sessions, ASessionOverTwoModulesNumbersTheirChannelsInResourceOrder) {
-  RackConfig rack("[module 8]\ninputs = 8\nsources = 1\ntachs = 1\n[module 12]\ninputs = 4\nsources = 2\ntachs = 0\n");
+  RackConfig rack(
+      "[module 8]\ninputs = 8\nsources = 1\ntachs = 1\n[module 12]\ninputs = 4\nsources = 2\ntachs = 0\n");
   Session s("VXI0::12,8::INSTR");
   ASSERT_EQ(0, s.status);
   int32_t c, i, so, t;

@@ -21,7 +21,8 @@ std::string details(qda_session_t s) {
 
 std::string temp_path(const std::string &name) {
   const char *dir = std::getenv("TMPDIR");
-  return std::string(dir && *dir ? dir : "/tmp") + "/qda7720_simtest_" + std::to_string(getpid()) + "_" + name;
+  return std::string(dir && *dir ? dir : "/tmp") + "/qda7720_simtest_" + std::to_string(getpid()) + "_" +
+         name;
 }
 
 RackConfig::RackConfig(const std::string &text, const std::string &state_path) {

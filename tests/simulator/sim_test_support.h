@@ -17,14 +17,15 @@ constexpr qda_status_t kInvalidSession = static_cast<qda_status_t>(0xBFFF000EU);
 constexpr qda_status_t kResourceNotFound = static_cast<qda_status_t>(0xBFFF0011U);
 constexpr qda_status_t kBadResourceName = static_cast<qda_status_t>(0xBFFF0012U);
 constexpr qda_status_t kTimeout = static_cast<qda_status_t>(0xBFFF0015U);
-constexpr qda_status_t err(int n) { return static_cast<qda_status_t>(0xBFFC0900U + static_cast<unsigned>(n)); }
-constexpr qda_status_t kNullPointer = err(1), kOutOfRange = err(2), kUnknownId = err(3),
-                       kWrongType = err(4), kBadSetting = err(5), kNotInGroup = err(8),
-                       kMeasState = err(9), kNoData = err(10), kNegativeCount = err(11),
-                       kImageTooShort = err(12), kImageMagic = err(13), kImageLength = err(14),
-                       kImageChecksum = err(15), kConfig = err(16), kStateFile = err(17),
-                       kBadRegister = err(18), kMixedModules = err(24), kNoChannels = err(27),
-                       kNotSupported = err(28), kOutOfMemory = err(31);
+constexpr qda_status_t err(int n) {
+  return static_cast<qda_status_t>(0xBFFC0900U + static_cast<unsigned>(n));
+}
+constexpr qda_status_t kNullPointer = err(1), kOutOfRange = err(2), kUnknownId = err(3), kWrongType = err(4),
+                       kBadSetting = err(5), kNotInGroup = err(8), kMeasState = err(9), kNoData = err(10),
+                       kNegativeCount = err(11), kImageTooShort = err(12), kImageMagic = err(13),
+                       kImageLength = err(14), kImageChecksum = err(15), kConfig = err(16),
+                       kStateFile = err(17), kBadRegister = err(18), kMixedModules = err(24),
+                       kNoChannels = err(27), kNotSupported = err(28), kOutOfMemory = err(31);
 constexpr qda_status_t kBadChannelList = err(7);
 
 std::string message(qda_status_t st);

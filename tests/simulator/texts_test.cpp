@@ -58,7 +58,8 @@ TEST(Texts, FindRespectsTheCountAndTheLength) {
 }
 
 TEST(Texts, FixedSizeTextsFitTheDriverLimit) {
-  RackConfig rack("[module 8]\nserial = " + std::string(31, 'S') + "\n[source 8.1]\nhw_date = " + std::string(63, 'd') + "\n");
+  RackConfig rack("[module 8]\nserial = " + std::string(31, 'S') +
+                  "\n[source 8.1]\nhw_date = " + std::string(63, 'd') + "\n");
   Session s;
   ASSERT_EQ(0, s.status);
   char a[QDA_TEXT_MAX + 8], b[QDA_TEXT_MAX + 8];

@@ -15,16 +15,16 @@ namespace recording {
 
 // One argument as the driver received it.
 struct Arg {
-    enum Kind { Integer, Real, Pointer } kind;
-    int64_t integer = 0;  // 32-bit integers and the session (unsigned)
-    double real = 0;
-    const void *pointer = nullptr;
-    std::string text;  // the text of a const char * argument, copied at the call
+  enum Kind { Integer, Real, Pointer } kind;
+  int64_t integer = 0;  // 32-bit integers and the session (unsigned)
+  double real = 0;
+  const void *pointer = nullptr;
+  std::string text;  // the text of a const char * argument, copied at the call
 };
 
 struct Call {
-    std::string command;
-    std::vector<Arg> args;
+  std::string command;
+  std::vector<Arg> args;
 };
 
 // What a command does when called, besides being recorded: write into the

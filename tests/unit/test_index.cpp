@@ -16,101 +16,100 @@
 namespace {
 
 std::vector<std::string> commandAndOptionNames() {
-    std::vector<std::string> names;
+  std::vector<std::string> names;
 #define QDA_COMMAND(family, command, ...) names.push_back(#command);
 #include "commands.def"
-    for (const char *option : kOptionNames) names.push_back(option);
-    return names;
+  for (const char *option : kOptionNames) names.push_back(option);
+  return names;
 }
 
 // Names that differ from name by a little: case, a prefix, a blank or a
 // character more or less, a changed last character.
 std::vector<std::string> nearMisses(const std::string &name) {
-    std::vector<std::string> out;
-    for (size_t length = 0; length < name.size(); ++length) out.push_back(name.substr(0, length));
-    out.push_back(name + " ");
-    out.push_back(" " + name);
-    out.push_back(name + "x");
-    out.push_back(name + name);
-    std::string upper = name, lower = name, flipped = name;
-    for (char &c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    for (char &c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    for (char &c : flipped)
-        c = static_cast<char>(std::isupper(static_cast<unsigned char>(c))
-                                  ? std::tolower(static_cast<unsigned char>(c))
-                                  : std::toupper(static_cast<unsigned char>(c)));
-    out.insert(out.end(), {upper, lower, flipped});
-    if (!name.empty()) {
-        std::string last = name;
-        last.back() = static_cast<char>(last.back() + 1);
-        out.push_back(last);
-        last.back() = static_cast<char>(name.back() - 1);
-        out.push_back(last);
-    }
-    return out;
+  std::vector<std::string> out;
+  for (size_t length = 0; length < name.size(); ++length) out.push_back(name.substr(0, length));
+  out.push_back(name + " ");
+  out.push_back(" " + name);
+  out.push_back(name + "x");
+  out.push_back(name + name);
+  std::string upper = name, lower = name, flipped = name;
+  for (char &c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  for (char &c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  for (char &c : flipped)
+    c = static_cast<char>(std::isupper(static_cast<unsigned char>(c))
+                              ? std::tolower(static_cast<unsigned char>(c))
+                              : std::toupper(static_cast<unsigned char>(c)));
+  out.insert(out.end(), {upper, lower, flipped});
+  if (!name.empty()) {
+    std::string last = name;
+    last.back() = static_cast<char>(last.back() + 1);
+    out.push_back(last);
+    last.back() = static_cast<char>(name.back() - 1);
+    out.push_back(last);
+  }
+  return out;
 }
 
 void expectSameAnswer(const std::string &name) {
-    ChainMatch walked = walkChain(name.c_str());
-    ChainMatch indexed = lookupName(name.c_str());
-    EXPECT_EQ(indexed.element, walked.element) << '"' << name << '"';
-    if (walked.element >= 0) {
-        EXPECT_EQ(indexed.row, walked.row) << '"' << name << '"';
-    }
+  ChainMatch walked = walkChain(name.c_str());
+  ChainMatch indexed = lookupName(name.c_str());
+  EXPECT_EQ(indexed.element, walked.element) << '"' << name << '"';
+  if (walked.element >= 0) {
+    EXPECT_EQ(indexed.row, walked.row) << '"' << name << '"';
+  }
 }
 
 }  // namespace
 
 TEST(NameIndex, EveryCommandAndOptionIsFoundWhereTheChainFindsIt) {
-    std::vector<std::string> names = commandAndOptionNames();
-    ASSERT_EQ(names.size(), 399u + 7u);
-    for (const std::string &name : names) {
-        ChainMatch walked = walkChain(name.c_str());
-        ASSERT_GE(walked.element, 0) << name;
-        expectSameAnswer(name);
-    }
-    // The options are claimed by the last element, in their compare order.
-    for (size_t i = 0; i < kOptionCount; ++i) {
-        ChainMatch m = lookupName(kOptionNames[i]);
-        EXPECT_EQ(m.element, static_cast<int>(kChainLength) - 1);
-        EXPECT_EQ(m.row, static_cast<int>(i));
-    }
+  std::vector<std::string> names = commandAndOptionNames();
+  ASSERT_EQ(names.size(), 399u + 7u);
+  for (const std::string &name : names) {
+    ChainMatch walked = walkChain(name.c_str());
+    ASSERT_GE(walked.element, 0) << name;
+    expectSameAnswer(name);
+  }
+  // The options are claimed by the last element, in their compare order.
+  for (size_t i = 0; i < kOptionCount; ++i) {
+    ChainMatch m = lookupName(kOptionNames[i]);
+    EXPECT_EQ(m.element, static_cast<int>(kChainLength) - 1);
+    EXPECT_EQ(m.row, static_cast<int>(i));
+  }
 }
 
 TEST(NameIndex, NearMissesGetTheChainsAnswer) {
-    size_t checked = 0, claimed = 0;
-    for (const std::string &name : commandAndOptionNames())
-        for (const std::string &miss : nearMisses(name)) {
-            expectSameAnswer(miss);
-            ++checked;
-            claimed += walkChain(miss.c_str()).element >= 0;
-        }
-    // Some near misses are other commands' names (getSpan is a prefix of
-    // getSpanLimits): both ways must find those too.
-    EXPECT_GT(checked, 5000u);
-    EXPECT_GT(claimed, 0u);
-    for (const std::string &odd : {std::string(63, 'a'), std::string(64, 'a'), std::string(63, 'z'),
-                                   std::string(""), std::string("-"), std::string("\x7f"),
-                                   std::string("\xff\xfe"), std::string("-Reset"),
-                                   std::string("-const")})
-        expectSameAnswer(odd);
+  size_t checked = 0, claimed = 0;
+  for (const std::string &name : commandAndOptionNames())
+    for (const std::string &miss : nearMisses(name)) {
+      expectSameAnswer(miss);
+      ++checked;
+      claimed += walkChain(miss.c_str()).element >= 0;
+    }
+  // Some near misses are other commands' names (getSpan is a prefix of
+  // getSpanLimits): both ways must find those too.
+  EXPECT_GT(checked, 5000u);
+  EXPECT_GT(claimed, 0u);
+  for (const std::string &odd :
+       {std::string(63, 'a'), std::string(64, 'a'), std::string(63, 'z'), std::string(""), std::string("-"),
+        std::string("\x7f"), std::string("\xff\xfe"), std::string("-Reset"), std::string("-const")})
+    expectSameAnswer(odd);
 }
 
 TEST(ConstantIndex, EveryNameAndNearMissGetsTheTableWalksAnswer) {
-    auto walk = [](const std::string &name) -> const ConstantEntry * {
-        for (size_t i = 0; i < ConstantTableSize; ++i)
-            if (name == ConstantTable[i].name) return &ConstantTable[i];
-        return nullptr;
-    };
-    size_t found = 0;
-    for (size_t i = 0; i < ConstantTableSize; ++i) {
-        std::string name = ConstantTable[i].name;
-        EXPECT_EQ(findConstant(name.c_str()), &ConstantTable[i]) << name;
-        found += findConstant(name.c_str()) != nullptr;
-        for (const std::string &miss : nearMisses(name))
-            EXPECT_EQ(findConstant(miss.c_str()), walk(miss)) << '"' << miss << '"';
-    }
-    EXPECT_EQ(found, 660u);
-    for (const char *odd : {"", "span_max", "SPAN_MAX ", "A", "ZZZZ"})
-        EXPECT_EQ(findConstant(odd), walk(odd)) << odd;
+  auto walk = [](const std::string &name) -> const ConstantEntry * {
+    for (size_t i = 0; i < ConstantTableSize; ++i)
+      if (name == ConstantTable[i].name) return &ConstantTable[i];
+    return nullptr;
+  };
+  size_t found = 0;
+  for (size_t i = 0; i < ConstantTableSize; ++i) {
+    std::string name = ConstantTable[i].name;
+    EXPECT_EQ(findConstant(name.c_str()), &ConstantTable[i]) << name;
+    found += findConstant(name.c_str()) != nullptr;
+    for (const std::string &miss : nearMisses(name))
+      EXPECT_EQ(findConstant(miss.c_str()), walk(miss)) << '"' << miss << '"';
+  }
+  EXPECT_EQ(found, 660u);
+  for (const char *odd : {"", "span_max", "SPAN_MAX ", "A", "ZZZZ"})
+    EXPECT_EQ(findConstant(odd), walk(odd)) << odd;
 }

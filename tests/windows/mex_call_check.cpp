@@ -19,136 +19,137 @@ namespace {
 int g_failures = 0;
 
 void expect(bool ok, const std::string &what) {
-    std::string shown;
-    for (char c : what) shown += c == '\n' ? std::string("\\n") : std::string(1, c);
-    std::printf("%s %s\n", ok ? "ok  " : "FAIL", shown.c_str());
-    if (!ok) ++g_failures;
+  std::string shown;
+  for (char c : what) shown += c == '\n' ? std::string("\\n") : std::string(1, c);
+  std::printf("%s %s\n", ok ? "ok  " : "FAIL", shown.c_str());
+  if (!ok) ++g_failures;
 }
 
 mxArray *text(const char *s) { return mxCreateString(s); }
 
 mxArray *number(double v) {
-    mwSize dims[2] = {1, 1};
-    mxArray *a = mxCreateNumericArray(2, dims, mxDOUBLE_CLASS, mxREAL);
-    *static_cast<double *>(mxGetData(a)) = v;
-    return a;
+  mwSize dims[2] = {1, 1};
+  mxArray *a = mxCreateNumericArray(2, dims, mxDOUBLE_CLASS, mxREAL);
+  *static_cast<double *>(mxGetData(a)) = v;
+  return a;
 }
 
 mxArray *handle(uint32_t h) {
-    mwSize dims[2] = {1, 1};
-    mxArray *a = mxCreateNumericArray(2, dims, mxUINT32_CLASS, mxREAL);
-    *static_cast<uint32_t *>(mxGetData(a)) = h;
-    return a;
+  mwSize dims[2] = {1, 1};
+  mxArray *a = mxCreateNumericArray(2, dims, mxUINT32_CLASS, mxREAL);
+  *static_cast<uint32_t *>(mxGetData(a)) = h;
+  return a;
 }
 
 struct Call {
-    bool failed = false;
-    std::string error;
-    std::vector<mxArray *> out;
-    ~Call() {
-        for (mxArray *a : out)
-            if (a) mxDestroyArray(a);
-    }
-    int32_t status() const {
-        return out.size() > 0 && out[0] && mxGetClassID(out[0]) == mxINT32_CLASS
-                   ? *static_cast<const int32_t *>(mxGetData(out[0]))
-                   : INT32_MIN;
-    }
-    std::string string(size_t i) const {
-        if (i >= out.size() || !out[i] || mxGetClassID(out[i]) != mxCHAR_CLASS) return "<not text>";
-        std::vector<char> buf(mxGetM(out[i]) * mxGetN(out[i]) + 1);
-        mxGetString(out[i], buf.data(), buf.size());
-        return buf.data();
-    }
+  bool failed = false;
+  std::string error;
+  std::vector<mxArray *> out;
+  ~Call() {
+    for (mxArray *a : out)
+      if (a) mxDestroyArray(a);
+  }
+  int32_t status() const {
+    return out.size() > 0 && out[0] && mxGetClassID(out[0]) == mxINT32_CLASS
+               ? *static_cast<const int32_t *>(mxGetData(out[0]))
+               : INT32_MIN;
+  }
+  std::string string(size_t i) const {
+    if (i >= out.size() || !out[i] || mxGetClassID(out[i]) != mxCHAR_CLASS) return "<not text>";
+    std::vector<char> buf(mxGetM(out[i]) * mxGetN(out[i]) + 1);
+    mxGetString(out[i], buf.data(), buf.size());
+    return buf.data();
+  }
 };
 
 // Calls the plug-in with nlhs outputs; the inputs are destroyed afterwards.
 void call(Call &c, int nlhs, std::vector<mxArray *> in) {
-    c.out.assign(nlhs > 0 ? nlhs : 1, nullptr);
-    const char *error = nullptr;
-    std::vector<const mxArray *> prhs(in.begin(), in.end());
-    c.failed = qda_mexhost_call(nlhs, c.out.data(), static_cast<int>(prhs.size()), prhs.data(), &error) != 0;
-    if (c.failed) c.error = error;
-    for (mxArray *a : in) mxDestroyArray(a);
+  c.out.assign(nlhs > 0 ? nlhs : 1, nullptr);
+  const char *error = nullptr;
+  std::vector<const mxArray *> prhs(in.begin(), in.end());
+  c.failed = qda_mexhost_call(nlhs, c.out.data(), static_cast<int>(prhs.size()), prhs.data(), &error) != 0;
+  if (c.failed) c.error = error;
+  for (mxArray *a : in) mxDestroyArray(a);
 }
 
 }  // namespace
 
 int main(int argc, char **argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: %s PLUGIN\n", argv[0]);
-        return 2;
-    }
-    const char *error = nullptr;
-    if (qda_mexhost_load(argv[1], &error) != 0) {
-        std::fprintf(stderr, "%s\n", error);
-        return 1;
-    }
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: %s PLUGIN\n", argv[0]);
+    return 2;
+  }
+  const char *error = nullptr;
+  if (qda_mexhost_load(argv[1], &error) != 0) {
+    std::fprintf(stderr, "%s\n", error);
+    return 1;
+  }
 
-    Call init;
-    call(init, 2, {text("init"), text("VXI0::8::INSTR"), number(1), number(1)});
-    expect(!init.failed && init.status() == 0, "[status, session] = qda7720('init', 'VXI0::8::INSTR', 1, 1)");
-    if (init.failed || init.status() != 0 || mxGetClassID(init.out[1]) != mxUINT32_CLASS) {
-        std::printf("no session: %s\n", init.error.c_str());
-        return 1;
-    }
-    const uint32_t session = *static_cast<uint32_t *>(mxGetData(init.out[1]));
-    expect(session != 0, "the session handle is not 0");
+  Call init;
+  call(init, 2, {text("init"), text("VXI0::8::INSTR"), number(1), number(1)});
+  expect(!init.failed && init.status() == 0, "[status, session] = qda7720('init', 'VXI0::8::INSTR', 1, 1)");
+  if (init.failed || init.status() != 0 || mxGetClassID(init.out[1]) != mxUINT32_CLASS) {
+    std::printf("no session: %s\n", init.error.c_str());
+    return 1;
+  }
+  const uint32_t session = *static_cast<uint32_t *>(mxGetData(init.out[1]));
+  expect(session != 0, "the session handle is not 0");
 
-    Call span_max;
-    call(span_max, 1, {text("-constant"), text("SPAN_MAX")});
-    const double max = span_max.failed ? NAN : *static_cast<double *>(mxGetData(span_max.out[0]));
-    expect(!span_max.failed && max == 78125, "qda7720('-constant', 'SPAN_MAX') is 78125");
+  Call span_max;
+  call(span_max, 1, {text("-constant"), text("SPAN_MAX")});
+  const double max = span_max.failed ? NAN : *static_cast<double *>(mxGetData(span_max.out[0]));
+  expect(!span_max.failed && max == 78125, "qda7720('-constant', 'SPAN_MAX') is 78125");
 
-    Call by_name;
-    call(by_name, 1, {text("setSpan"), handle(session), number(1), text("SPAN_MAX")});
-    expect(!by_name.failed && by_name.status() == 0, "qda7720('setSpan', session, 1, 'SPAN_MAX') returns 0");
-    Call set;
-    call(set, 1, {text("setSpan"), handle(session), number(1), number(5000)});
-    expect(!set.failed && set.status() == 0, "qda7720('setSpan', session, 1, 5000) returns 0");
-    Call get;
-    call(get, 2, {text("getSpan"), handle(session), number(1)});
-    const double span = get.failed || mxGetClassID(get.out[1]) != mxDOUBLE_CLASS
-                            ? NAN
-                            : *static_cast<double *>(mxGetData(get.out[1]));
-    expect(!get.failed && get.status() == 0 && span == 5000,
-           "qda7720('getSpan', session, 1) reads back 5000 (" + std::to_string(span) + ")");
+  Call by_name;
+  call(by_name, 1, {text("setSpan"), handle(session), number(1), text("SPAN_MAX")});
+  expect(!by_name.failed && by_name.status() == 0, "qda7720('setSpan', session, 1, 'SPAN_MAX') returns 0");
+  Call set;
+  call(set, 1, {text("setSpan"), handle(session), number(1), number(5000)});
+  expect(!set.failed && set.status() == 0, "qda7720('setSpan', session, 1, 5000) returns 0");
+  Call get;
+  call(get, 2, {text("getSpan"), handle(session), number(1)});
+  const double span = get.failed || mxGetClassID(get.out[1]) != mxDOUBLE_CLASS
+                          ? NAN
+                          : *static_cast<double *>(mxGetData(get.out[1]));
+  expect(!get.failed && get.status() == 0 && span == 5000,
+         "qda7720('getSpan', session, 1) reads back 5000 (" + std::to_string(span) + ")");
 
-    Call serial;
-    call(serial, 2, {text("getSerialNum"), handle(session), number(8)});
-    expect(!serial.failed && serial.status() == 0 && serial.string(1) == "US41000008",
-           "qda7720('getSerialNum', session, 8) is 'US41000008' (" + serial.string(1) + ")");
+  Call serial;
+  call(serial, 2, {text("getSerialNum"), handle(session), number(8)});
+  expect(!serial.failed && serial.status() == 0 && serial.string(1) == "US41000008",
+         "qda7720('getSerialNum', session, 8) is 'US41000008' (" + serial.string(1) + ")");
 
-    Call message;
-    call(message, 2, {text("error_message"), handle(session), number(-1)});
-    expect(!message.failed && !message.string(1).empty() && message.string(1) != "<not text>",
-           "qda7720('error_message', session, -1) gives a text (" + message.string(1) + ")");
+  Call message;
+  call(message, 2, {text("error_message"), handle(session), number(-1)});
+  expect(!message.failed && !message.string(1).empty() && message.string(1) != "<not text>",
+         "qda7720('error_message', session, -1) gives a text (" + message.string(1) + ")");
 
-    struct Refusal {
-        std::vector<mxArray *> in;
-        const char *text;
-        const char *what;
-    } refusals[] = {
-        {{text("noSuchCommand")}, "Name not a valid call.\n", "an unknown command"},
-        {{number(42)}, "First argument must be a string.\n", "a number for the command name"},
-        {{text("setSpan"), handle(session), number(1)}, "Incorrect number of parameters.\n",
-         "setSpan without its value"},
-    };
-    for (Refusal &r : refusals) {
-        Call c;
-        call(c, 1, r.in);
-        expect(c.failed && c.error == r.text, std::string(r.what) + " ends the call with \"" + r.text +
-                                                  "\" (got \"" + c.error + "\")");
-    }
+  struct Refusal {
+    std::vector<mxArray *> in;
+    const char *text;
+    const char *what;
+  } refusals[] = {
+      {{text("noSuchCommand")}, "Name not a valid call.\n", "an unknown command"},
+      {{number(42)}, "First argument must be a string.\n", "a number for the command name"},
+      {{text("setSpan"), handle(session), number(1)},
+       "Incorrect number of parameters.\n",
+       "setSpan without its value"},
+  };
+  for (Refusal &r : refusals) {
+    Call c;
+    call(c, 1, r.in);
+    expect(c.failed && c.error == r.text,
+           std::string(r.what) + " ends the call with \"" + r.text + "\" (got \"" + c.error + "\")");
+  }
 
-    Call again;
-    call(again, 2, {text("getSpan"), handle(session), number(1)});
-    expect(!again.failed && again.status() == 0, "the plug-in still works after refused calls");
+  Call again;
+  call(again, 2, {text("getSpan"), handle(session), number(1)});
+  expect(!again.failed && again.status() == 0, "the plug-in still works after refused calls");
 
-    Call close;
-    call(close, 1, {text("close"), handle(session)});
-    expect(!close.failed && close.status() == 0, "qda7720('close', session) returns 0");
+  Call close;
+  call(close, 1, {text("close"), handle(session)});
+  expect(!close.failed && close.status() == 0, "qda7720('close', session) returns 0");
 
-    std::printf("%s\n", g_failures ? "FAILED" : "all plug-in calls passed");
-    return g_failures ? 1 : 0;
+  std::printf("%s\n", g_failures ? "FAILED" : "all plug-in calls passed");
+  return g_failures ? 1 : 0;
 }

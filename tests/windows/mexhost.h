@@ -20,7 +20,7 @@ QDA_MEXHOST_API int qda_mexhost_load(const char *path, const char **error);
 // error whose text (with its final newline) is in *error; whatever the call
 // allocated or created has been released.
 QDA_MEXHOST_API int qda_mexhost_call(int nlhs, mxArray **plhs, int nrhs, const mxArray **prhs,
-                                    const char **error);
+                                     const char **error);
 }
 
 #endif

@@ -15,17 +15,16 @@ namespace host {
 // What mexErrMsgTxt and mexErrMsgIdAndTxt throw: the call ends, as in a real
 // host. id is empty for mexErrMsgTxt.
 struct MexError : std::runtime_error {
-    explicit MexError(const std::string &text) : std::runtime_error(text) {}
-    MexError(const std::string &text, const std::string &errorId)
-        : std::runtime_error(text), id(errorId) {}
-    std::string id;
+  explicit MexError(const std::string &text) : std::runtime_error(text) {}
+  MexError(const std::string &text, const std::string &errorId) : std::runtime_error(text), id(errorId) {}
+  std::string id;
 };
 
 // What the host raises when a block or an array it is asked for exceeds the
 // allocation limit: a real host ends the call with its own out-of-memory
 // error, and releases what the call had allocated.
 struct OutOfMemory : MexError {
-    OutOfMemory() : MexError("Out of memory.\n") {}
+  OutOfMemory() : MexError("Out of memory.\n") {}
 };
 
 // The largest block or array data, in bytes, the host hands out; beyond it
@@ -33,7 +32,7 @@ struct OutOfMemory : MexError {
 void setAllocationLimit(size_t bytes);
 
 struct mxArrayDeleter {
-    void operator()(mxArray *a) const { mxDestroyArray(a); }
+  void operator()(mxArray *a) const { mxDestroyArray(a); }
 };
 using Array = std::unique_ptr<mxArray, mxArrayDeleter>;
 
@@ -57,18 +56,18 @@ double valueAt(const mxArray *a, size_t index);
 // fails, the host releases every mxCalloc block and every created array of
 // the call, as real hosts do.
 struct CallResult {
-    std::vector<Array> outputs;
+  std::vector<Array> outputs;
 };
 CallResult call(int nlhs, const std::vector<const mxArray *> &inputs);
 
 // mxCalloc/mxFree bookkeeping.
 struct Block {
-    void *address;
-    size_t bytes;
-    int allocOrder;
-    int freeOrder;  // -1 while live
-    int frees;
-    int event;  // when it was allocated, on the clock of creationEvent
+  void *address;
+  size_t bytes;
+  int allocOrder;
+  int freeOrder;  // -1 while live
+  int frees;
+  int event;  // when it was allocated, on the clock of creationEvent
 };
 const std::vector<Block> &blocks();
 void resetBlocks();

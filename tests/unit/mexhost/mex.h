@@ -12,23 +12,23 @@ typedef size_t mwSize;
 typedef bool mxLogical;
 
 typedef enum {
-    mxLOGICAL_CLASS = 31,
-    mxUINT64_CLASS,
-    mxINT64_CLASS,
-    mxUINT32_CLASS,
-    mxINT32_CLASS,
-    mxUINT16_CLASS,
-    mxINT16_CLASS,
-    mxUINT8_CLASS,
-    mxINT8_CLASS,
-    mxSINGLE_CLASS,
-    mxDOUBLE_CLASS,
-    mxCHAR_CLASS,
-    mxFUNCTION_CLASS,
-    mxOBJECT_CLASS,
-    mxSTRUCT_CLASS,
-    mxCELL_CLASS,
-    mxUNKNOWN_CLASS
+  mxLOGICAL_CLASS = 31,
+  mxUINT64_CLASS,
+  mxINT64_CLASS,
+  mxUINT32_CLASS,
+  mxINT32_CLASS,
+  mxUINT16_CLASS,
+  mxINT16_CLASS,
+  mxUINT8_CLASS,
+  mxINT8_CLASS,
+  mxSINGLE_CLASS,
+  mxDOUBLE_CLASS,
+  mxCHAR_CLASS,
+  mxFUNCTION_CLASS,
+  mxOBJECT_CLASS,
+  mxSTRUCT_CLASS,
+  mxCELL_CLASS,
+  mxUNKNOWN_CLASS
 } mxClassID;
 
 typedef enum { mxREAL = 7, mxCOMPLEX = 9 } mxComplexity;
@@ -59,8 +59,7 @@ double mxGetScalar(const mxArray *a);
 int mxGetString(const mxArray *a, char *buf, mwSize len);
 void *mxCalloc(size_t n, size_t size);
 void mxFree(void *block);
-mxArray *mxCreateNumericArray(mwSize ndim, const mwSize *dims, mxClassID classId,
-                              mxComplexity flag);
+mxArray *mxCreateNumericArray(mwSize ndim, const mwSize *dims, mxClassID classId, mxComplexity flag);
 mxArray *mxCreateString(const char *text);
 void mxDestroyArray(mxArray *a);
 }
