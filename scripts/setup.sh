@@ -7,7 +7,8 @@ cd "$(dirname "$0")/.."
 packages=(g++ cmake make pkg-config python3 libgtest-dev libgmock-dev
           octave liboctave-dev gnuplot-nox fonts-freefont-otf
           ghostscript    # print -dpng through gnuplot needs it
-          clang libclang-rt-14-dev)   # the fuzz harnesses (libFuzzer)
+          clang libclang-rt-14-dev    # the fuzz harnesses (libFuzzer)
+          clang-format)               # the layout check
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
