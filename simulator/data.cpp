@@ -11,7 +11,7 @@
 #include "constants.h"
 #include "measure.h"
 #include "params.h"
-#include "spectra.h"
+#include "frequency_data.h"
 #include "status.h"
 #include "tachs.h"
 

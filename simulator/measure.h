@@ -9,7 +9,7 @@
 
 #include "session.h"
 #include "signals.h"
-#include "spectra.h"
+#include "frequency_data.h"
 
 namespace sim {
 

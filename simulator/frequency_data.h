@@ -1,6 +1,6 @@
-// Spectra as the module computes them (spectra.cpp).
-#ifndef QDA_SIM_SPECTRA_H
-#define QDA_SIM_SPECTRA_H
+// Spectra as the module computes them (frequency_data.cpp).
+#ifndef QDA_SIM_FREQUENCY_DATA_H
+#define QDA_SIM_FREQUENCY_DATA_H
 
 #include <cstdint>
 #include <vector>

@@ -1,6 +1,6 @@
 // Spectra as the module computes them: the window, the transform, and the
 // module averaging of the spectra block after block.
-#include "spectra.h"
+#include "frequency_data.h"
 
 #include <algorithm>
 #include <cmath>
