@@ -8,7 +8,10 @@ packages=(g++ cmake make pkg-config python3 libgtest-dev libgmock-dev
           octave liboctave-dev gnuplot-nox fonts-freefont-otf
           ghostscript    # print -dpng through gnuplot needs it
           clang libclang-rt-14-dev    # the fuzz harnesses (libFuzzer)
-          clang-format)               # the layout check
+          clang-format                # the layout check
+          python3-numpy python3-pytest python3-setuptools python3-pip
+          python3-matplotlib          # the Python package, its tests and demo
+          nlohmann-json3-dev)         # the call trace's reader and writer
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
