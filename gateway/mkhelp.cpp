@@ -130,7 +130,9 @@ std::vector<Constant> constants() {
 // The shortest text that reads back as the same double.
 std::string number(double value) {
   char text[40];
-  if (value == static_cast<double>(static_cast<long long>(value)) && value > -1e15 && value < 1e15) {
+  // The range is checked before the cast: a double outside long long's range
+  // has no long long value.
+  if (value > -1e15 && value < 1e15 && value == static_cast<double>(static_cast<long long>(value))) {
     std::snprintf(text, sizeof text, "%lld", static_cast<long long>(value));
     return text;
   }
