@@ -1,10 +1,5 @@
-// Status codes of the simulated driver and their texts.
-//
-// Errors are negative. They follow the instrument-driver convention of the
-// bus framework: a few framework codes (invalid session, resource not found,
-// timeout) and instrument-specific codes at 0xBFFC0900 + n. No status that
-// the driver returns has a zero low byte, so a status used as a process exit
-// code never reads as success.
+// Status codes of the simulated driver (driver/statuses.def) and the
+// detail of the failure being reported.
 #ifndef QDA_SIM_STATUS_H
 #define QDA_SIM_STATUS_H
 
@@ -26,53 +21,13 @@
 
 namespace sim {
 
-constexpr qda_status_t kOk = 0;
-
-// Framework codes.
-constexpr qda_status_t kErrInvalidSession = static_cast<qda_status_t>(0xBFFF000EU);
-constexpr qda_status_t kErrResourceNotFound = static_cast<qda_status_t>(0xBFFF0011U);
-constexpr qda_status_t kErrBadResourceName = static_cast<qda_status_t>(0xBFFF0012U);
-constexpr qda_status_t kErrTimeout = static_cast<qda_status_t>(0xBFFF0015U);
-// Instrument-driver framework code: the identification query failed.
-constexpr qda_status_t kErrIdQuery = static_cast<qda_status_t>(0xBFFC0011U);
-
-constexpr qda_status_t instr_error(int n) {
-  return static_cast<qda_status_t>(0xBFFC0900U + static_cast<uint32_t>(n));
-}
-
-// Instrument-specific codes. The table in status.cpp gives each its text.
-constexpr qda_status_t kErrNullPointer = instr_error(1);
-constexpr qda_status_t kErrOutOfRange = instr_error(2);
-constexpr qda_status_t kErrUnknownId = instr_error(3);
-constexpr qda_status_t kErrWrongChannelType = instr_error(4);
-constexpr qda_status_t kErrBadSetting = instr_error(5);
-constexpr qda_status_t kErrTooManyGroups = instr_error(6);
-constexpr qda_status_t kErrBadChannelList = instr_error(7);
-constexpr qda_status_t kErrNotInGroup = instr_error(8);
-constexpr qda_status_t kErrMeasState = instr_error(9);
-constexpr qda_status_t kErrNoData = instr_error(10);
-constexpr qda_status_t kErrNegativeCount = instr_error(11);
-constexpr qda_status_t kErrImageTooShort = instr_error(12);
-constexpr qda_status_t kErrImageMagic = instr_error(13);
-constexpr qda_status_t kErrImageLength = instr_error(14);
-constexpr qda_status_t kErrImageChecksum = instr_error(15);
-constexpr qda_status_t kErrConfig = instr_error(16);
-constexpr qda_status_t kErrStateFile = instr_error(17);
-constexpr qda_status_t kErrBadRegister = instr_error(18);
-constexpr qda_status_t kErrReadOnlyRegister = instr_error(19);
-constexpr qda_status_t kErrBadSelector = instr_error(20);
-constexpr qda_status_t kErrNoModule = instr_error(21);
-constexpr qda_status_t kErrDataTypeDisabled = instr_error(22);
-constexpr qda_status_t kErrFileNotFound = instr_error(23);
-constexpr qda_status_t kErrMixedModules = instr_error(24);
-constexpr qda_status_t kErrTooManySessions = instr_error(25);
-constexpr qda_status_t kErrBadDspCommand = instr_error(26);
-constexpr qda_status_t kErrNoChannels = instr_error(27);
-constexpr qda_status_t kErrNotSupported = instr_error(28);
-constexpr qda_status_t kErrDuplicateChannel = instr_error(29);
-constexpr qda_status_t kErrInjected = instr_error(30);
-constexpr qda_status_t kErrOutOfMemory = instr_error(31);
-constexpr qda_status_t kErrInternal = instr_error(32);
+// One constant per row of driver/statuses.def: kOk, kErrInvalidSession,
+// kErrOutOfRange, ...
+#define QDA_SUCCESS(symbol, code, text, name, ...) \
+  constexpr qda_status_t k##name = static_cast<qda_status_t>(code##U);
+#define QDA_STATUS(symbol, code, text, name, ...) \
+  constexpr qda_status_t kErr##name = static_cast<qda_status_t>(code##U);
+#include "statuses.def"
 
 // One row per status the driver defines.
 struct StatusText {
