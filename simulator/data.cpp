@@ -74,6 +74,15 @@ void make_spectrum(const Measurement &meas, const ChanRef &ref, InputReading &r)
   r.spectrum_made = true;
 }
 
+// The octave data of the input at the end of its current block: its
+// analysis runs on the input's stream from the start of the measurement.
+void make_octave(const Measurement &meas, const ChanRef &ref, InputReading &r) {
+  if (!r.octave_bank) r.octave_bank = std::make_shared<OctaveBank>(*ref.mod, ref.index, meas.fs);
+  r.octave_bank->values_at(*ref.mod, ref.index,
+                           meas.blocks[static_cast<size_t>(r.block)].start + meas.blocksize, &r.octave);
+  r.octave_made = true;
+}
+
 struct ChannelBlock {
   ChanRef ref;
   int index;     // in the measurement
@@ -113,8 +122,10 @@ qda_status_t read_data(Cmd cmd, qda_session_t session, int32_t id, int32_t dataT
   if (!actualCount) return fail(kErrNullPointer, "%s: actual count address is NULL", command_name);
   if (!data && count > 0) return fail(kErrNullPointer, "%s: data address is NULL", command_name);
   *actualCount = 0;
-  if (dataType != int_of(qda7720::TIME_DATA) && dataType != int_of(qda7720::FREQ_DATA))
-    return fail(kErrBadSelector, "%s: data type %d is not TIME_DATA or FREQ_DATA", command_name, dataType);
+  if (dataType != int_of(qda7720::TIME_DATA) && dataType != int_of(qda7720::FREQ_DATA) &&
+      dataType != int_of(qda7720::OCTAVE_DATA))
+    return fail(kErrBadSelector, "%s: data type %d is not TIME_DATA, FREQ_DATA or OCTAVE_DATA", command_name,
+                dataType);
   // The class of raw data follows the data size that getDataSize reports
   // for the same id.
   if (out != Out::F64) {
@@ -145,6 +156,7 @@ qda_status_t read_data(Cmd cmd, qda_session_t session, int32_t id, int32_t dataT
                   dataType, cb.ref.id);
   }
   const bool freq = dataType == int_of(qda7720::FREQ_DATA);
+  const bool octave = dataType == int_of(qda7720::OCTAVE_DATA);
   if (freq && !spectrum_blocksize(meas.blocksize))
     return fail(kErrOutOfRange, "%s: spectra need a power-of-two blocksize of 64..8192, not %lld",
                 command_name, static_cast<long long>(meas.blocksize));
@@ -184,6 +196,7 @@ qda_status_t read_data(Cmd cmd, qda_session_t session, int32_t id, int32_t dataT
       reading.block = meas.next_block[i]++;
       reading.delivered = 0;
       reading.spectrum_made = false;
+      reading.octave_made = false;
       reading.samples.clear();
       // An input whose frequency data are on has every block measured into
       // its spectrum (and its average), whichever data a read takes.
@@ -191,11 +204,13 @@ qda_status_t read_data(Cmd cmd, qda_session_t session, int32_t id, int32_t dataT
         make_spectrum(meas, cb.ref, reading);
     }
     if (freq && !reading.spectrum_made) make_spectrum(meas, cb.ref, reading);
+    if (octave && !reading.octave_made) make_octave(meas, cb.ref, reading);
     reading.delivered |= type_bit;
     last_b = std::max(last_b, reading.block);
     const double full = input_full_scale(m, cb.ref.index);
     const double amp = param_value(m, Param::AmpScale, ChanType::Input, cb.ref.index);
     const std::vector<double> *kept = freq                      ? &reading.spectrum
+                                      : octave                  ? &reading.octave
                                       : reading.samples.empty() ? nullptr
                                                                 : &reading.samples;
     const int64_t size = kept ? static_cast<int64_t>(kept->size()) : meas.blocksize;

@@ -4,9 +4,11 @@
 
 #include <algorithm>
 #include <cmath>
-#include <complex>
+#include <map>
+#include <utility>
 
 #include "constants.h"
+#include "fft.h"
 #include "params.h"
 
 namespace sim {
@@ -14,29 +16,6 @@ namespace sim {
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
-
-void fft(std::vector<std::complex<double>> &a) {
-  size_t n = a.size();
-  for (size_t i = 1, j = 0; i < n; ++i) {
-    size_t bit = n >> 1;
-    for (; j & bit; bit >>= 1) j ^= bit;
-    j ^= bit;
-    if (i < j) std::swap(a[i], a[j]);
-  }
-  for (size_t len = 2; len <= n; len <<= 1) {
-    double ang = -2.0 * kPi / static_cast<double>(len);
-    std::complex<double> wl(std::cos(ang), std::sin(ang));
-    for (size_t i = 0; i < n; i += len) {
-      std::complex<double> w(1.0);
-      for (size_t j = 0; j < len / 2; ++j) {
-        std::complex<double> u = a[i + j], v = a[i + j + len / 2] * w;
-        a[i + j] = u + v;
-        a[i + j + len / 2] = u - v;
-        w *= wl;
-      }
-    }
-  }
-}
 
 double window_value(const InputState &in, double kind, size_t i, size_t n) {
   double x = 2.0 * kPi * static_cast<double>(i) / static_cast<double>(n);
@@ -49,23 +28,41 @@ double window_value(const InputState &in, double kind, size_t i, size_t n) {
   return 1.0;
 }
 
-// Linear magnitude spectrum (peak volts of each line) of a block: N/2 lines
-// spaced fs/N, corrected for the window's gain.
+// The window of a kind and size, computed once (user windows are the
+// input's own and are read each time).
+const std::vector<double> &window_table(const InputState &in, double kind, size_t n,
+                                        std::vector<double> *user) {
+  if (kind == qda7720::WINDOW_USER1 || kind == qda7720::WINDOW_USER2) {
+    user->resize(n);
+    for (size_t i = 0; i < n; ++i) (*user)[i] = window_value(in, kind, i, n);
+    return *user;
+  }
+  static std::map<std::pair<double, size_t>, std::vector<double>> tables;
+  std::vector<double> &w = tables[{kind, n}];
+  if (w.size() != n) {
+    w.resize(n);
+    for (size_t i = 0; i < n; ++i) w[i] = window_value(in, kind, i, n);
+  }
+  return w;
+}
+
 }  // namespace
 
 std::vector<double> spectrum(const InputState &in, double window, const std::vector<double> &x) {
   size_t n = x.size();
-  std::vector<std::complex<double>> a(n);
+  std::vector<double> user;
+  const std::vector<double> &w = window_table(in, window, n, &user);
+  std::vector<double> a(n), re(n / 2 + 1), im(n / 2 + 1);
   double sum = 0;
   for (size_t i = 0; i < n; ++i) {
-    double w = window_value(in, window, i, n);
-    sum += w;
-    a[i] = x[i] * w;
+    sum += w[i];
+    a[i] = x[i] * w[i];
   }
-  fft(a);
+  real_fft(n).transform(a.data(), re.data(), im.data());
   if (sum == 0) sum = 1;
   std::vector<double> out(n / 2);
-  for (size_t i = 0; i < n / 2; ++i) out[i] = std::abs(a[i]) * (i == 0 ? 1.0 : 2.0) / sum;
+  const double dc = 1.0 / sum, line = 2.0 / sum;
+  for (size_t i = 0; i < n / 2; ++i) out[i] = std::sqrt(re[i] * re[i] + im[i] * im[i]) * (i == 0 ? dc : line);
   return out;
 }
 

@@ -363,14 +363,12 @@ qda_status_t meas_get_int(Session &s, Cmd cmd, int32_t id, int32_t *value) {
       *value = bits;
       return kOk;
     }
-    case Cmd::getOctaveBlocksize: {
+    case Cmd::getOctaveBlocksize:
+      // Values an octave read gives per input (octave_band_mids).
       if ((st = first_channel_of(s, cmd_name(cmd), id, IN, &r))) return st;
-      double ratio =
-          module_param(*r.mod, Param::OctaveStopFreq) / module_param(*r.mod, Param::OctaveStartFreq);
-      double per = r.param(Param::OctaveMode) == qda7720::OCTAVE_MODE_THIRD ? 3.0 : 1.0;
-      *value = ratio < 1.0 ? 0 : static_cast<int32_t>(std::floor(std::log2(ratio) * per + 1e-9)) + 1;
+      *value =
+          static_cast<int32_t>(octave_band_mids(*r.mod, r.index, module_param(*r.mod, Param::Span)).size());
       return kOk;
-    }
     case Cmd::getSamplesToPreArm:
       if ((st = resolve_ids(s, id, &refs))) return st;
       *value = 0;

@@ -5,11 +5,13 @@
 #include <cstdint>
 #include <deque>
 #include <map>
+#include <memory>
 #include <vector>
 
 #include "session.h"
 #include "signals.h"
 #include "frequency_data.h"
+#include "octave_bands.h"
 
 namespace sim {
 
@@ -31,6 +33,9 @@ struct InputReading {
   bool average_complete = false;  // the spectrum offered is a finished average
   double peak = 0;                // of the kept time data
   SpectrumAverage average;        // module averaging of its spectra
+  std::vector<double> octave;     // the octave data it offers
+  bool octave_made = false;
+  std::shared_ptr<OctaveBank> octave_bank;  // its octave analysis, begun at its first octave read
 };
 
 struct Measurement {

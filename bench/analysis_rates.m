@@ -1,0 +1,111 @@
+% Speed of the simulated module's own analysis, 16 inputs x 8192 samples a
+% block at the default span, through the plug-in, all in one Octave run:
+%   FREQ_DATA against Octave's own windowed fft of blocks of the same size
+%   (Hanning window, magnitudes of the first half, on a 8192 x 16 matrix);
+%   ORDER_DATA and OCTAVE_DATA of the same blocks as ratios to FREQ_DATA;
+%   and each as a multiple of the module's real-time rate (the seconds of
+%   signal 16 blocks hold, over the seconds a read of them takes).
+% Each figure is the median of `repeats` reads (default 15); the machine's
+% load moves every figure, the ratios within one run are what to compare.
+%   octave-cli --no-history bench/analysis_rates.m
+addpath (fullfile (fileparts (mfilename ('fullpath')), '..', 'build', 'bin'));
+repeats = 15;
+inputs = 16;
+block = 8192;
+ids = int32 (1:inputs);
+
+function s = ifelse_text (c)
+  if (c)
+    s = 'yes';
+  else
+    s = 'NO';
+  end
+end
+
+function h = open_rack (ids, block, type)
+  [st, h] = qda7720 ('init', 'VXI0::8::INSTR', 1, 1);
+  assert (st, int32 (0));
+  [st, g] = qda7720 ('createChannelGroup', h, numel (ids), ids);
+  assert (st, int32 (0));
+  assert (qda7720 ('setBlocksize', h, g, block), int32 (0));
+  % A sine on source 1 (odd inputs), noise on source 2 (even inputs).
+  assert (qda7720 ('setActive', h, 4097, 'CHANNEL_ON'), int32 (0));
+  assert (qda7720 ('setActive', h, 4098, 'CHANNEL_ON'), int32 (0));
+  assert (qda7720 ('setSourceMode', h, 4098, 'SOURCE_MODE_RAND'), int32 (0));
+  assert (qda7720 ('setWindow', h, g, 'WINDOW_HANNING'), int32 (0));
+  if (! strcmp (type, 'TIME_DATA'))
+    enable = strrep (type, '_DATA', '');
+    st = qda7720 ('setEnable', h, g, ['ENABLE_TYPE_' enable], 'ENABLE_ON');
+    if (st != 0)
+      h = [];
+      return;
+    end
+  end
+  assert (qda7720 ('initMeasure', h, g), int32 (0));
+  h = {h, g};
+end
+
+function [t, ok] = time_reads (hg, type, count, repeats)
+  ok = ! isempty (hg);
+  t = NaN;
+  if (! ok)
+    return;
+  end
+  [h, g] = deal (hg{:});
+  times = zeros (1, repeats);
+  for r = 0:repeats
+    tic;
+    [st, x, n] = qda7720 ('readFloat64Data', h, g, type, count, 'WAIT_FLAG');
+    e = toc;
+    if (st < 0)
+      ok = false;
+      return;
+    end
+    if (r > 0)
+      times(r) = e;   % the first read warms the path
+    end
+  end
+  t = median (times);
+  st = qda7720 ('close', h);
+end
+
+fs_default = 51200;   % 2.56 x the default 20 kHz span
+block_seconds = block / fs_default;   % the signal one block of every input holds
+
+% Octave's own windowed fft of the same block size.
+x = randn (block, inputs);
+w = 0.5 - 0.5 * cos (2 * pi * (0:block - 1)' / block);
+times = zeros (1, repeats);
+for r = 0:repeats
+  tic;
+  X = abs (fft (x .* w));
+  X = X(1:block / 2, :);
+  e = toc;
+  if (r > 0)
+    times(r) = e;
+  end
+end
+t_fft = median (times);
+
+[t_time, ok_time] = time_reads (open_rack (ids, block, 'TIME_DATA'), 'TIME_DATA', inputs * block, repeats);
+[t_freq, ok_freq] = time_reads (open_rack (ids, block, 'FREQ_DATA'), 'FREQ_DATA', inputs * block / 2, repeats);
+[t_order, ok_order] = time_reads (open_rack (ids, block, 'ORDER_DATA'), 'ORDER_DATA', inputs * 4096, repeats);
+[t_oct, ok_oct] = time_reads (open_rack (ids, block, 'OCTAVE_DATA'), 'OCTAVE_DATA', inputs * 64, repeats);
+
+printf ('16 inputs x %d samples, median of %d reads\n', block, repeats);
+printf ('  Octave fft (windowed)  %8.3f ms\n', 1e3 * t_fft);
+printf ('  TIME_DATA              %8.3f ms  %6.1fx real time\n', 1e3 * t_time, block_seconds / t_time);
+printf ('  FREQ_DATA              %8.3f ms  %6.1fx real time  ratio to Octave fft %.2f\n', ...
+        1e3 * t_freq, block_seconds / t_freq, t_freq / t_fft);
+names = {'ORDER_DATA', 'OCTAVE_DATA'};
+ts = [t_order, t_oct];
+oks = [ok_order, ok_oct];
+for k = 1:2
+  if (oks(k))
+    printf ('  %-22s %8.3f ms  %6.1fx real time  ratio to FREQ_DATA %.2f  (10x real time: %s)\n', ...
+            names{k}, 1e3 * ts(k), block_seconds / ts(k), ts(k) / t_freq, ...
+            ifelse_text (block_seconds / ts(k) >= 10));
+  else
+    printf ('  %-22s not offered by this build\n', names{k});
+  end
+end
