@@ -13,9 +13,12 @@ A step may also say where standard output goes ("stdout": "closed" as in
 >&-, "full" for /dev/full, "broken_pipe" for a pipe whose reader has gone,
 with "sigpipe": "ignored" to start romprog with SIGPIPE ignored, or
 "one_log" for standard output and standard error in one pipe, as in
->log 2>&1, compared with expected/<stem>.stdout), and may act while the
+>log 2>&1, compared with expected/<stem>.stdout) and how romprog buffers it
+("buffering": "none" or "line", as stdbuf -o0 or -oL set it: every text or
+line is then written at once, so that a write fails while nothing is left
+for a later flush to fail on), and may act while the
 ROM is programmed ("during_programming": {"signal": "SIGTERM"} sends a
-signal, {"close_stdout": true} makes the reader of standard output go away;
+signal, {"signal": ["SIGTERM", "SIGINT"]} several in turn, {"close_stdout": true} makes the reader of standard output go away;
 the rack must make the programming call slow). Standard output that is not
 captured is not compared.
 
@@ -84,6 +87,8 @@ def posix_only(case):
     """Whether a case needs what only a POSIX system offers."""
     for step in case.get("steps", [case]):
         if step.get("stdout", "pipe") not in ("pipe", "one_log"):
+            return True
+        if "buffering" in step:
             return True
         if "signal" in step.get("during_programming", {}):
             return True
@@ -190,6 +195,11 @@ def run_step(romprog, step, env, work, images, vxipnp, wine=None):
     if wine:
         popen["executable"] = None
         proc = subprocess.Popen([wine.wine, romprog] + args, **popen)
+    elif "buffering" in step:
+        # stdbuf sets the buffering of the program it starts.
+        flag = {"none": "-o0", "line": "-oL"}[step["buffering"]]
+        popen["executable"] = shutil.which("stdbuf")
+        proc = subprocess.Popen(["stdbuf", flag, romprog] + args, **popen)
     else:
         proc = subprocess.Popen(["romprog"] + args, **popen)
     for f in to_close:
@@ -243,7 +253,12 @@ def act_during_programming(proc, stdin_bytes, during, timeout):
         readers[0].join()
         proc.stdout.close()
     if "signal" in during:
-        proc.send_signal(getattr(signal, during["signal"]))
+        # One signal, or several a moment apart (each arrives on its own).
+        names = during["signal"] if isinstance(during["signal"], list) else [during["signal"]]
+        for k, name in enumerate(names):
+            if k:
+                time.sleep(0.3)
+            proc.send_signal(getattr(signal, name))
     proc.wait(timeout)
     for t in readers[1:] if during.get("close_stdout") else readers:
         t.join()
