@@ -66,3 +66,56 @@
 %!     assert (t(1:1024 - k), t0(1 + k:1024), 1e-3);
 %!   end
 %! end
+
+%!test
+%! % Without hysteresis the band is the level itself: the trigger is ready
+%! % as soon as the signal is below the level, and fires on the first rise
+%! % (between samples 10 and 11).
+%! h = open_module ();
+%! unwind_protect
+%!   assert (qda7720 ('setSpan', h, 1, 5000), int32 (0));
+%!   assert (qda7720 ('setRange', h, 1, 0), int32 (0));
+%!   assert (qda7720 ('setAntiAliasAnalog', h, 1, 'ANTI_ALIAS_ANALOG_OFF'), int32 (0));
+%!   assert (qda7720 ('setAntiAliasDigital', h, 1, 'ANTI_ALIAS_DIGITAL_OFF'), int32 (0));
+%!   assert (qda7720 ('setSourceMode', h, 4097, 'SOURCE_MODE_SINE'), int32 (0));
+%!   assert (qda7720 ('setSineFreq', h, 4097, 100), int32 (0));
+%!   assert (qda7720 ('setAmpScale', h, 4097, 0.5), int32 (0));
+%!   assert (qda7720 ('setActive', h, 4097, 'CHANNEL_ON'), int32 (0));
+%!   assert (qda7720 ('setTrigger', h, 1, 'TRIGGER_MODE_LEVEL', 'TRIGGER_SLOPE_POS', 0.25, 0, 3, 1), int32 (0));
+%!   assert (qda7720 ('initMeasure', h, 1), int32 (0));
+%!   [st, t, n] = qda7720 ('readFloat64Data', h, 1, 'TIME_DATA', 1024, 'WAIT_FLAG');
+%!   assert (st, int32 (0));
+%!   [st, start, c, r1, r2, info, number, span, fs] = qda7720 ('readTrailerData', h);
+%!   assert (start * 12800, 11 + 3, 1e-6);
+%! unwind_protect_cleanup
+%!   st = qda7720 ('close', h);
+%! end_unwind_protect
+
+%!test
+%! % A software trigger: the block starts the delay after it as well.
+%! delays = [0 7 300];
+%! t = cell (size (delays));
+%! for k = 1:numel (delays)
+%!   h = open_module ();
+%!   unwind_protect
+%!     assert (qda7720 ('setSpan', h, 1, 5000), int32 (0));
+%!     assert (qda7720 ('setSourceMode', h, 4097, 'SOURCE_MODE_SINE'), int32 (0));
+%!     assert (qda7720 ('setActive', h, 4097, 'CHANNEL_ON'), int32 (0));
+%!     assert (qda7720 ('setAutoTrigger', h, 1, 'MANUAL_TRIGGER'), int32 (0));
+%!     assert (qda7720 ('setTriggerDelay', h, 1, delays(k)), int32 (0));
+%!     assert (qda7720 ('initMeasure', h, 1), int32 (0));
+%!     [st, x, n] = qda7720 ('readFloat64Data', h, 1, 'TIME_DATA', 1024, 'NO_WAIT_FLAG');
+%!     assert (st < 0);                             % no trigger yet, no block
+%!     assert (qda7720 ('triggerMeasure', h, 1, 0), int32 (0));
+%!     [st, t{k}, n] = qda7720 ('readFloat64Data', h, 1, 'TIME_DATA', 1024, 'WAIT_FLAG');
+%!     assert (st, int32 (0));
+%!     [st, start, c, r1, r2, info, number, span, fs] = qda7720 ('readTrailerData', h);
+%!     assert (start * 12800, delays(k), 1e-6);
+%!   unwind_protect_cleanup
+%!     st = qda7720 ('close', h);
+%!   end_unwind_protect
+%! end
+%! for k = 2:numel (delays)
+%!   d = delays(k);
+%!   assert (t{k}(1:1024 - d), t{1}(1 + d:1024), 1e-12);
+%! end
