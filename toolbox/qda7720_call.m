@@ -166,6 +166,11 @@ end
 %! s = uint32(0);
 %! unwind_protect
 %!   s = qda7720_call('init', 'VXI0::8::INSTR', 1, 1);
+%!   % An earlier failure's detail belongs to that failure only.
+%!   try
+%!     qda7720_call('setRange', s, 1, 100);
+%!   catch
+%!   end
 %!   lastwarn('');
 %!   qda7720_call('setSpan', s, 1, 20000);
 %!   [msg, id] = lastwarn();
@@ -177,6 +182,29 @@ end
 %!   assert(id, 'qda7720:driverWarning');
 %!   assert(msg, 'qda7720(''getSpan'') warned: status 1073481987 (0x3FFC0903): Unknown warning 1073481987 (0x3FFC0903)');
 %!   assert(class(v), 'double');
+%! unwind_protect_cleanup
+%!   st = qda7720('close', s);
+%!   setenv('QDA7720_SIM_CONFIG', '');
+%!   delete(ini);
+%! end_unwind_protect
+
+%!test
+%! % A status the driver does not document: the generic identifiers, the
+%! % driver's text and the detail of the failure.
+%! ini = [tempname() '.ini'];
+%! write_rack(ini, {'[fault odd]', 'command = setBlocksize', 'status = -5'});
+%! setenv('QDA7720_SIM_CONFIG', ini);
+%! s = uint32(0);
+%! unwind_protect
+%!   s = qda7720_call('init', 'VXI0::8::INSTR', 1, 1);
+%!   try
+%!     qda7720_call('setBlocksize', s, 1, 1024);
+%!     error('no error raised');
+%!   catch err
+%!     assert(err.identifier, 'qda7720:driverError');
+%!     assert(err.message, ['qda7720(''setBlocksize'') failed: status -5 (0xFFFFFFFB): ' ...
+%!                          'Unknown error -5 (0xFFFFFFFB); detail: setBlocksize: failure injected by [fault odd]']);
+%!   end
 %! unwind_protect_cleanup
 %!   st = qda7720('close', s);
 %!   setenv('QDA7720_SIM_CONFIG', '');
