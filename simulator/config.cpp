@@ -16,6 +16,7 @@
 #include "module.h"
 #include "params.h"
 #include "platform.h"
+#include "shaft.h"
 #include "status.h"
 
 namespace sim {
@@ -51,18 +52,6 @@ bool parse_long(const char *text, long long *out) {
   return true;
 }
 
-bool parse_double(const char *text, double *out) {
-  if (!text || !*text) return false;
-  errno = 0;
-  char *end = nullptr;
-  double v = std::strtod(text, &end);
-  if (errno != 0 || end == text) return false;
-  while (*end == ' ' || *end == '\t') ++end;
-  if (*end) return false;
-  *out = v;
-  return true;
-}
-
 // A 32-bit value given in decimal (signed) or hexadecimal (0x..., taken as
 // the 32-bit pattern).
 bool parse_word(const char *text, uint32_t *out) {
@@ -84,6 +73,7 @@ struct ConfigParser : IniHandler {
   std::string error;  // first error found
   std::map<int, ModuleConfig> modules;
   std::map<std::pair<int, int>, std::map<std::string, std::string>> sources;
+  std::map<std::pair<int, int>, std::vector<OrderComponent>> inputs;  // [input LA.K] orders
   std::vector<FaultRule> faults;
   std::map<std::string, size_t> fault_index;
   std::string state;
@@ -138,11 +128,8 @@ struct ConfigParser : IniHandler {
         if (!parse_long(v, &n) || n < 0 || n > kMaxTachs) return "tachs must be 0..16";
         m.tachs = static_cast<int>(n);
       } else if (key == "rpm") {
-        // 0 stops the shaft; otherwise the speeds a tach input can follow.
-        double d;
-        if (!parse_double(v, &d) || !(d == 0 || (d >= qda7720::RPM_HIGH_MIN && d <= qda7720::RPM_HIGH_MAX)))
-          return "rpm must be 0 or 5..200000";
-        m.rpm = d;
+        // A constant speed, or a ramp from initMeasure (shaft.h).
+        return parse_rpm_profile(val, &m);
       } else {
         return "unknown key '" + key + "' in [" + section + "]";
       }
@@ -166,6 +153,15 @@ struct ConfigParser : IniHandler {
       }
       entries[key] = val;
       return "";
+    }
+    if (kind == "input") {
+      int la = 0, input = 0;
+      std::string bad = parse_input_section(rest, &la, &input);
+      if (!bad.empty()) return bad;
+      auto &components = inputs[{la, input}];
+      if (marker) return "";
+      if (key == "orders") return parse_orders(val, &components);
+      return "unknown key '" + key + "' in [" + section + "]";
     }
     if (kind == "fault" && !rest.empty()) {
       auto it = fault_index.find(rest);
@@ -313,6 +309,18 @@ qda_status_t load_rack(Rack &rack_model) {
   if (!apply_board(p, false)) {
     rack_model.modules_.clear();
     return fail(kErrConfig, "%s", g_config_error.c_str());
+  }
+  for (const auto &[key, components] : p.inputs) {
+    Module *m = rack_model.module_at(key.first);
+    if (!m || key.second > m->cfg.inputs) {
+      char buf[160];
+      std::snprintf(buf, sizeof buf, "%s: [input %d.%d] names no input of the rack", p.file.c_str(),
+                    key.first, key.second);
+      g_config_error = buf;
+      rack_model.modules_.clear();
+      return fail(kErrConfig, "%s", g_config_error.c_str());
+    }
+    m->cfg.orders[key.second - 1] = components;
   }
   rack_model.faults_ = p.faults;
   const char *st = std::getenv("QDA7720_SIM_STATE");

@@ -12,6 +12,7 @@
 #include "measure.h"
 #include "params.h"
 #include "frequency_data.h"
+#include "order_tracking.h"
 #include "status.h"
 #include "tachs.h"
 
@@ -109,8 +110,10 @@ void update_trailer(Session &s, int64_t b, bool overload, bool underrange, bool 
   }
   info |= (e << int_of(qda7720::TRAILER_INFO_DEC_2_SHIFT)) & int_of(qda7720::TRAILER_INFO_DEC_2_MASK);
   meas.trailer_info = info;
+  // The speed of tach 1 and 2 at the block's first sample.
+  const double t0 = static_cast<double>(meas.blocks[static_cast<size_t>(b)].start) / meas.fs;
   for (int t = 0; t < 2; ++t)
-    meas.trailer_rpm[t] = t < meas.timing->cfg.tachs ? tach_rpm(*meas.timing, t) : 0.0;
+    meas.trailer_rpm[t] = t < meas.timing->cfg.tachs ? tach_rpm(*meas.timing, t, t0) : 0.0;
 }
 
 qda_status_t read_data(Cmd cmd, qda_session_t session, int32_t id, int32_t dataType, void *data,
@@ -123,8 +126,9 @@ qda_status_t read_data(Cmd cmd, qda_session_t session, int32_t id, int32_t dataT
   if (!data && count > 0) return fail(kErrNullPointer, "%s: data address is NULL", command_name);
   *actualCount = 0;
   if (dataType != int_of(qda7720::TIME_DATA) && dataType != int_of(qda7720::FREQ_DATA) &&
-      dataType != int_of(qda7720::OCTAVE_DATA))
-    return fail(kErrBadSelector, "%s: data type %d is not TIME_DATA, FREQ_DATA or OCTAVE_DATA", command_name,
+      dataType != int_of(qda7720::OCTAVE_DATA) && dataType != int_of(qda7720::ORDER_DATA))
+    return fail(kErrBadSelector, "%s: data type %d is not TIME_DATA, FREQ_DATA, ORDER_DATA or OCTAVE_DATA",
+                command_name,
                 dataType);
   // The class of raw data follows the data size that getDataSize reports
   // for the same id.
@@ -160,6 +164,13 @@ qda_status_t read_data(Cmd cmd, qda_session_t session, int32_t id, int32_t dataT
   if (freq && !spectrum_blocksize(meas.blocksize))
     return fail(kErrOutOfRange, "%s: spectra need a power-of-two blocksize of 64..8192, not %lld",
                 command_name, static_cast<long long>(meas.blocksize));
+  const bool order = dataType == int_of(qda7720::ORDER_DATA);
+  for (const ChannelBlock &cb : blocks)
+    if (order && order_record(*cb.ref.mod) > int_of(qda7720::ORDER_BLOCKSIZE_MAX))
+      return fail(kErrOutOfRange,
+                  "%s: an order record of %lld samples (2.56 x MaxOrder / DeltaOrder) is above %d",
+                  command_name, static_cast<long long>(order_record(*cb.ref.mod)),
+                  int_of(qda7720::ORDER_BLOCKSIZE_MAX));
   for (const ChannelBlock &cb : blocks) {
     if (!cb.advance) continue;
     Avail a = acquire(*s, meas.next_block[static_cast<size_t>(cb.index)]);
@@ -186,6 +197,7 @@ qda_status_t read_data(Cmd cmd, qda_session_t session, int32_t id, int32_t dataT
   int64_t written = 0, total = 0;
   bool average_complete = false;
   int64_t last_b = 0;
+  std::vector<int> lost;  // order tracking's warnings, each once
   for (size_t c = 0; c < blocks.size(); ++c) {
     const ChannelBlock &cb = blocks[c];
     const size_t i = static_cast<size_t>(cb.index);
@@ -213,11 +225,19 @@ qda_status_t read_data(Cmd cmd, qda_session_t session, int32_t id, int32_t dataT
                                       : octave                  ? &reading.octave
                                       : reading.samples.empty() ? nullptr
                                                                 : &reading.samples;
+    std::vector<double> orders;
+    double order_peak = 0;
+    if (order) {
+      int w = order_spectrum(m, cb.ref.index, meas.blocks[static_cast<size_t>(reading.block)].start,
+                             meas.blocksize, meas.fs, meas.span, &orders, &order_peak);
+      if (w && std::find(lost.begin(), lost.end(), w) == lost.end()) lost.push_back(w);
+      kept = &orders;
+    }
     const int64_t size = kept ? static_cast<int64_t>(kept->size()) : meas.blocksize;
     const int64_t keep = std::min(size, count - written);
     if (kept) {
       put_values(out, data, written, kept->data(), keep, amp, full);
-      peaks[c] = reading.peak;
+      peaks[c] = order ? order_peak : reading.peak;
       if (freq) average_complete = average_complete || reading.average_complete;
     } else {
       streams.push_back({InputSignal(m, cb.ref.index, meas.fs, &bank), c,
@@ -257,7 +277,10 @@ qda_status_t read_data(Cmd cmd, qda_session_t session, int32_t id, int32_t dataT
   if (written < total) add_warning(meas, int_of(qda7720::LOST_DATA_SHIFTED_OUT_FIFO));
   *actualCount = static_cast<int32_t>(written);
   update_trailer(*s, last_b, overload, underrange, average_complete);
-  return kOk;
+  // A block order tracking could not follow is delivered as zeros, with its
+  // warning as the read's status.
+  for (int w : lost) add_warning(meas, w);
+  return lost.empty() ? kOk : lost.front();
 }
 
 }  // namespace

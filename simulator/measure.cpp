@@ -7,6 +7,7 @@
 
 #include "constants.h"
 #include "params.h"
+#include "shaft.h"
 #include "status.h"
 #include "tachs.h"
 
@@ -18,6 +19,7 @@ constexpr int kBooted = int_of(qda7720::MEAS_STATE_BOOTED);
 constexpr int kIdle = int_of(qda7720::MEAS_STATE_IDLE);
 constexpr int kArmed = int_of(qda7720::MEAS_STATE_ARM);  // armed: blocks flow per trigger
 constexpr int64_t kTriggerSearchMax = 1 << 22;           // samples searched for a level trigger
+constexpr double kArmHorizon = 1e9;                      // s: an arm point later than this never comes
 
 bool manual_arm(const Measurement &meas) {
   return module_param(*meas.timing, Param::ArmMode) == qda7720::MANUAL_ARM;
@@ -37,12 +39,15 @@ int64_t search_trigger(Session &s, int64_t from, double *corr) {
     if (r.param(Param::TriggerChannel) != qda7720::CHANNEL_ON) continue;
     int64_t limit = best >= 0 ? best : from + kTriggerSearchMax;
     if (r.type == ChanType::Tach) {
-      double period = 60.0 / (tach_rpm(*r.mod, r.index) * r.param(Param::TachPpr));
-      if (!(period > 0) || !std::isfinite(period)) continue;
-      double t0 = static_cast<double>(from) / meas.fs;
-      double edge = std::ceil(t0 / period) * period;
+      // The first edge at or after the search start.
+      if (!tach_on(*r.mod, r.index)) continue;
+      const Shaft shaft(r.mod->cfg);
+      const double ppr = r.param(Param::TachPpr);
+      double k = std::ceil(shaft.revs(static_cast<double>(from) / meas.fs) * ppr);
+      if (!(std::fabs(k) < 0x1p52)) continue;
+      double edge = tach_edge_time(shaft, ppr, static_cast<int64_t>(k));
       double at = std::ceil(edge * meas.fs);
-      if (!(at < static_cast<double>(limit))) continue;  // beyond the window (or not a number)
+      if (!(at < static_cast<double>(limit))) continue;  // beyond the window (or never)
       best = static_cast<int64_t>(at);
       best_corr = edge * meas.fs - at;
       continue;
@@ -172,6 +177,12 @@ void add_warning(Measurement &meas, int warning) {
   if (meas.warnings.size() > kMaxWarnings) meas.warnings.pop_front();
 }
 
+double measurement_time(const Session &s) {
+  const Measurement &meas = *s.meas;
+  if (meas.state == kBooted || meas.blocks.empty()) return 0.0;
+  return static_cast<double>(meas.blocks.back().start + meas.blocksize) / meas.fs;
+}
+
 bool measuring(const Session &s) { return s.meas->state == kArmed || s.meas->state == kIdle; }
 
 int measured_index(const Session &s, const ChanRef &r) {
@@ -189,8 +200,25 @@ Avail acquire(Session &s, int64_t b) {
     int64_t delay = static_cast<int64_t>(module_param(*meas.timing, Param::TriggerDelay));
     BlockInfo blk;
     int64_t from = meas.blocks.empty() ? 0 : meas.blocks.back().start + meas.step;
+    int64_t natural = meas.blocks.empty() ? delay : meas.blocks.back().start + meas.step;
+    if (arms_by_speed_or_time(*meas.timing)) {
+      ArmState &arm = meas.arm;
+      if (arm.blocks_left <= 0) {
+        // The next arm point on the shaft's profile; none: no more blocks.
+        ArmPoint p = next_arm(*meas.timing, arm, static_cast<double>(from) / meas.fs);
+        if (!(p.time < kArmHorizon)) return Avail::Later;
+        ++arm.arms;
+        arm.next_step = p.step + 1;
+        arm.last_time = p.time;
+        arm.last_rpm = Shaft(meas.timing->cfg).rpm(p.time);
+        arm.from = std::max(from, static_cast<int64_t>(std::ceil(p.time * meas.fs - 1e-6)));
+        arm.blocks_left = static_cast<int64_t>(module_param(*meas.timing, Param::TriggersPerArm));
+      }
+      from = std::max(from, arm.from);
+      natural = std::max(natural, arm.from + delay);
+    }
     if (free_run(meas)) {
-      blk.start = meas.blocks.empty() ? delay : meas.blocks.back().start + meas.step;
+      blk.start = natural;
     } else if (meas.pending_triggers > 0) {
       --meas.pending_triggers;
       blk.start = from + delay;
@@ -212,6 +240,7 @@ Avail acquire(Session &s, int64_t b) {
       blk.triggered = true;
     }
     meas.blocks.push_back(blk);
+    --meas.arm.blocks_left;
     if (manual_arm(meas) &&
         ++meas.triggers_this_arm >= static_cast<int64_t>(module_param(*meas.timing, Param::TriggersPerArm)))
       meas.state = kIdle;  // this arm's blocks are all taken; armMeasure again
@@ -384,14 +413,30 @@ qda_status_t meas_get_real(Session &s, Cmd cmd, int32_t id, double *value) {
     case Cmd::getCurrentRpm:
     case Cmd::getDataRpm:
       if ((st = first_channel_of(s, cmd_name(cmd), id, TACH, &r))) return st;
-      if (cmd == Cmd::getDataRpm && s.meas->last_block_read < 0) {
-        *value = 0.0;  // no block read yet
+      if (cmd == Cmd::getDataRpm) {
+        // The speed at the first sample of the latest block read (0 before
+        // the first).
+        const Measurement &meas = *s.meas;
+        if (meas.last_block_read < 0) {
+          *value = 0.0;
+          return kOk;
+        }
+        const BlockInfo &b = meas.blocks[static_cast<size_t>(meas.last_block_read)];
+        *value = tach_rpm(*r.mod, r.index, static_cast<double>(b.start) / meas.fs);
         return kOk;
       }
-      *value = tach_rpm(*r.mod, r.index);
+      *value = tach_rpm(*r.mod, r.index, measurement_time(s));
       return kOk;
     case Cmd::getNextArmRpm:
       if ((st = first_channel_of(s, cmd_name(cmd), id, ALL, &r))) return st;
+      if (arms_by_speed_or_time(*r.mod)) {
+        // The speed of the arm point the module waits for.
+        const Measurement &meas = *s.meas;
+        double ready =
+            meas.blocks.empty() ? 0.0 : static_cast<double>(meas.blocks.back().start + meas.step) / meas.fs;
+        *value = next_arm(*r.mod, meas.arm, ready).rpm;
+        return kOk;
+      }
       *value = module_param(*r.mod, Param::RpmLow) +
                static_cast<double>(s.meas->arms) * module_param(*r.mod, Param::RpmInterval);
       return kOk;

@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+#include "arming.h"
 #include "session.h"
 #include "signals.h"
 #include "frequency_data.h"
@@ -55,6 +56,7 @@ struct Measurement {
   int64_t arms = 0;                   // arms given (manual arm)
   int64_t triggers_this_arm = 0;
   int64_t last_block_read = -1;
+  ArmState arm;  // arming by speed or time
   // A level-trigger search from this sample found nothing in its window
   // while the signals were as at this generation: polls do not search again.
   int64_t no_trigger_from = -1;
@@ -93,6 +95,9 @@ enum class Avail { Yes, Later, Never };
 // when the trigger and arm settings allow.
 Avail acquire(Session &s, int64_t b);
 bool measuring(const Session &s);
+// The module's time now (s from initMeasure): the end of the latest block
+// acquired, 0 before the first or without a measurement.
+double measurement_time(const Session &s);
 // The measurement state getMeasState reports (MEAS_STATE_*).
 int meas_state(Session &s);
 // Index in s.meas->inputs of the measured input, or -1.

@@ -28,6 +28,13 @@ struct SourceBoard {
   std::string hw_date;
 };
 
+// A component of an input locked to the shaft: peak volts at ORDER x the
+// shaft's angle.
+struct OrderComponent {
+  double order = 0;
+  double peak = 0;
+};
+
 struct ModuleConfig {
   int la = 8;
   int model = 513;
@@ -35,7 +42,10 @@ struct ModuleConfig {
   int inputs = 16;
   int sources = 2;
   int tachs = 2;
-  double rpm = 3000.0;  // shaft speed the tach inputs see, revolutions/minute
+  double rpm = 3000.0;       // shaft speed the tach inputs see at initMeasure, revolutions/minute
+  double rpm_to = 3000.0;    // speed at the end of the ramp (shaft.h)
+  double rpm_seconds = 0.0;  // ramp length, s (0: a constant speed)
+  std::map<int, std::vector<OrderComponent>> orders;  // per input (from 0): [input] orders
 };
 
 // A rule from a [fault ...] section.

@@ -104,7 +104,7 @@ qda_status_t set_enable(Session &s, Cmd cmd, int32_t id, int32_t reg, int32_t va
   if ((st = enable_type(command_name, reg)) || (st = channels_of(s, command_name, id, IN, &ins))) return st;
   if (value != int_of(qda7720::ENABLE_ON) && value != int_of(qda7720::ENABLE_OFF))
     return fail(kErrBadSetting, "setEnable: %d is neither ENABLE_ON nor ENABLE_OFF", value);
-  if (reg > int_of(qda7720::ENABLE_TYPE_FREQ) && reg != int_of(qda7720::ENABLE_TYPE_OCTAVE) &&
+  if (reg > int_of(qda7720::ENABLE_TYPE_ORDER) && reg != int_of(qda7720::ENABLE_TYPE_OCTAVE) &&
       value == int_of(qda7720::ENABLE_ON))
     return fail(kErrNotSupported, "setEnable: data type %d is not produced by the simulated module", reg);
   for (const ChanRef &r : ins) {

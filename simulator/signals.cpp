@@ -315,6 +315,8 @@ InputSignal::InputSignal(const Module &m, int input, double fs, SourceBank *bank
     return;
   }
   offset_ = dc;
+  auto orders = std::make_shared<const OrderSignal>(m, input, fs);
+  if (!orders->empty()) orders_ = std::move(orders);
   if (m.cfg.sources <= 0) return;
   // Loopback: input i (from 0) sees source i mod S.
   int src = input % m.cfg.sources;
@@ -335,6 +337,7 @@ InputSignal::InputSignal(const Module &m, int input, double fs, SourceBank *bank
 void InputSignal::samples(int64_t start, int64_t n, double *out) const {
   for (int64_t i = 0; i < n; ++i) out[i] = offset_ + noise_rms_ * noise_at(noise_key_, start + i);
   if (source_) source_->add(start, n, source_gain_, out);
+  if (orders_) orders_->add(start, n, out);
 }
 
 // One pass per sample: noise, the source, clipping, the peak and the
@@ -347,10 +350,18 @@ double InputSignal::clipped(int64_t start, int64_t n, double *out, double scale)
     const int64_t len = std::min(SourceSignal::kPiece, n - off);
     const int64_t first = start + off;
     const double *src = source_ ? source_->piece(first, len) : nullptr;
+    double locked[SourceSignal::kPiece];
+    const double *ord = nullptr;
+    if (orders_) {
+      std::fill(locked, locked + len, 0.0);
+      orders_->add(first, len, locked);
+      ord = locked;
+    }
     double *o = out + off;
     auto emit = [&](int64_t i, double noise) {
       double v = offset + rms * noise;
       if (src) v += gain * src[i];
+      if (ord) v += ord[i];
       v = v > full ? full : v < -full ? -full : v;
       double mag = v < 0 ? -v : v;
       peak = mag > peak ? mag : peak;

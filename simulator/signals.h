@@ -13,6 +13,7 @@
 
 #include "params.h"
 #include "rack.h"
+#include "shaft.h"
 
 namespace sim {
 
@@ -106,6 +107,7 @@ class InputSignal {
   uint64_t noise_key_ = 0;
   double source_gain_ = 0;                      // 0: the input sees no source
   std::shared_ptr<const SourceSignal> source_;  // null: none
+  std::shared_ptr<const OrderSignal> orders_;   // components locked to the shaft; null: none
 };
 
 // Samples of input `input` for the block starting at `start`, clipped at

@@ -8,6 +8,7 @@
 #include "constants.h"
 #include "measure.h"
 #include "params.h"
+#include "shaft.h"
 #include "status.h"
 
 namespace sim {
@@ -18,37 +19,36 @@ constexpr double kTachClock = 24e6;  // tach time-stamp counter, Hz
 
 double tach_clock() { return kTachClock; }
 
-double tach_rpm(const Module &m, int tach) {
-  if (param_value(m, Param::Active, ChanType::Tach, tach) != qda7720::CHANNEL_ON) return 0.0;
-  return m.cfg.rpm;
+bool tach_on(const Module &m, int tach) {
+  return param_value(m, Param::Active, ChanType::Tach, tach) == qda7720::CHANNEL_ON;
 }
+
+double tach_rpm(const Module &m, int tach, double t) { return tach_on(m, tach) ? Shaft(m.cfg).rpm(t) : 0.0; }
 
 namespace {
 
 // Edge time stamps of a tach from time *from (s since initMeasure,
 // inclusive) up to sample `to` (exclusive), at most `limit` of them, every
-// TachDecimate-th edge. *from moves past the edges delivered: halfway to
-// the next edge after the last one, or to the time of sample `to` when
-// none is left. With a limit of 0 nothing is delivered and nothing moves.
+// TachDecimate-th edge (edge k when the shaft angle reaches k / TachPpr
+// revolutions). *from moves past the edges delivered: halfway to the next
+// edge after the last one, or to the time of sample `to` when none is left.
+// With a limit of 0 nothing is delivered and nothing moves.
 std::vector<int32_t> tach_edges(const Session &s, const ChanRef &r, double *from, int64_t to, size_t limit) {
   const Measurement &meas = *s.meas;
   std::vector<int32_t> out;
-  double rpm = tach_rpm(*r.mod, r.index);
-  double ppr = r.param(Param::TachPpr);
   double t1 = static_cast<double>(to) / meas.fs;
-  if (!(rpm > 0) || !(*from < t1) || limit == 0) return out;
-  double period = 60.0 / (rpm * ppr);
-  if (!(period > 0) || !std::isfinite(period)) return out;
-  double phase = 0.1 * (r.index + 1) * period;  // tachs are not in phase
-  int64_t dec = static_cast<int64_t>(r.param(Param::TachDecimate));
+  if (!tach_on(*r.mod, r.index) || !(*from < t1) || limit == 0) return out;
+  const Shaft shaft(r.mod->cfg);
+  const double ppr = r.param(Param::TachPpr);
+  const int64_t dec = static_cast<int64_t>(r.param(Param::TachDecimate));
   // Edge indices and counter values must stay exact integers.
-  double first = std::ceil((*from - phase) / period);
+  double first = std::ceil(shaft.revs(*from) * ppr);
   if (!(std::fabs(first) < 0x1p52)) return out;
   int64_t j = static_cast<int64_t>(first);
   j = ((j + dec - 1) / dec) * dec;
   for (; out.size() < limit; j += dec) {
-    double t = phase + static_cast<double>(j) * period;
-    if (t >= t1) {
+    double t = tach_edge_time(shaft, ppr, j);
+    if (!(t < t1)) {
       *from = t1;
       return out;
     }
@@ -57,7 +57,8 @@ std::vector<int32_t> tach_edges(const Session &s, const ChanRef &r, double *from
     if (!(ticks < 0x1p62)) break;
     // The 24 MHz counter wraps at 2^32.
     out.push_back(static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(ticks))));
-    *from = t + 0.5 * period;
+    double next = tach_edge_time(shaft, ppr, j + dec);
+    *from = std::isfinite(next) ? 0.5 * (t + next) : t1;
   }
   return out;
 }

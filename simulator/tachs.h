@@ -8,8 +8,11 @@ namespace sim {
 
 // The tach time-stamp counter's frequency (Hz).
 double tach_clock();
-// The shaft speed tach `tach` of the module sees (rev/min; 0 when inactive).
-double tach_rpm(const Module &m, int tach);
+// Whether the tach is on (Active): only then does it see edges.
+bool tach_on(const Module &m, int tach);
+// The shaft speed tach `tach` of the module sees at measurement time t (s
+// from initMeasure; rev/min; 0 when inactive).
+double tach_rpm(const Module &m, int tach, double t);
 
 }  // namespace sim
 
