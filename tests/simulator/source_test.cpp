@@ -121,6 +121,43 @@ TEST(Sources, ProgrammedRomsPersistInTheStateFile) {
   std::remove(state.c_str());
 }
 
+TEST(Sources, AStateFileOfAnotherRackSetsTheBoardsThisRackHas) {
+  // Boards the rack no longer has (module 7 is gone) are skipped; those it
+  // has, named after them, still take their programmed ROMs.
+  std::string state = temp_path("older.state");
+  {
+    std::FILE *f = std::fopen(state.c_str(), "w");
+    ASSERT_NE(nullptr, f);
+    std::fputs(
+        "[source 7.1]\nrom_id = 0x11111111\nrom_date = 0x20200101\n\n"
+        "[source 8.2]\nrom_id = 0x7720a1bb\nrom_date = 0x20250505\n",
+        f);
+    std::fclose(f);
+  }
+  {
+    RackConfig rack("", state);
+    Session s;
+    ASSERT_EQ(0, s.status) << message(s.status);
+    EXPECT_EQ(static_cast<int32_t>(0x7720a1bb), rev(s.h, 4098).rom_id);
+    EXPECT_EQ(0x20250505, rev(s.h, 4098).rom_date);
+    EXPECT_EQ(static_cast<int32_t>(0x7720a101), rev(s.h, 4097).rom_id);
+  }
+  // A state file holds programmed ROMs only: anything else is refused.
+  {
+    std::FILE *f = std::fopen(state.c_str(), "w");
+    ASSERT_NE(nullptr, f);
+    std::fputs("[module 8]\ninputs = 4\n", f);
+    std::fclose(f);
+  }
+  {
+    RackConfig rack("", state);
+    qda_session_t h = 9;
+    EXPECT_EQ(kConfig, qda7720_init("VXI0::8::INSTR", 1, 1, &h));
+    EXPECT_NE(std::string::npos, message(kConfig).find("unknown section [module 8]")) << message(kConfig);
+  }
+  std::remove(state.c_str());
+}
+
 TEST(Sources, HardwareConfigurationRecordsCarryTheSourceCount) {
   RackConfig rack("[module 8]\nsources = 7\n[module 9]\nsources = 0\ninputs = 8\n");
   Session s;
