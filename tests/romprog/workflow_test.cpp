@@ -323,6 +323,16 @@ INSTANTIATE_TEST_SUITE_P(
                      "&file_size) returned -1\n",
                      "", -1}));
 
+// Unlike every other call's, a warning from the image check is no failure:
+// the run goes on as after 0.
+TEST_F(Workflow, WarningFromTheImageCheckIsNoFailure) {
+  fake.get_fwrev = {1, 5};
+  const run_result check = run({});
+  EXPECT_EQ(check.status, 0);
+  EXPECT_EQ(check.err, "");
+  EXPECT_NE(check.out.find(image_lines() + "New source firmware id: "), std::string::npos) << check.out;
+}
+
 TEST_F(Workflow, InitFailureAsksForTheTextWithTheSessionInitLeft) {
   fake.init = {1, fault};
   run({});
