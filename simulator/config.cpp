@@ -77,6 +77,7 @@ struct ConfigParser : IniHandler {
   std::vector<FaultRule> faults;
   std::map<std::string, size_t> fault_index;
   std::string state;
+  bool realtime = false;
   bool state_only = false;  // parsing the state file: only [source] sections
 
   // A section header alone still counts: "[module 9]" without keys adds a
@@ -99,6 +100,12 @@ struct ConfigParser : IniHandler {
       if (marker) return "";
       if (key == "state") {
         state = val;
+        return "";
+      }
+      if (key == "pace") {
+        if (val != "immediate" && val != "realtime")
+          return "bad pace '" + val + "' in [rack] (immediate or realtime)";
+        realtime = val == "realtime";
         return "";
       }
       return "unknown key '" + key + "' in [rack]";
@@ -323,6 +330,7 @@ qda_status_t load_rack(Rack &rack_model) {
     m->cfg.orders[key.second - 1] = components;
   }
   rack_model.faults_ = p.faults;
+  rack_model.realtime_ = p.realtime;
   const char *st = std::getenv("QDA7720_SIM_STATE");
   rack_model.state_path_ = (st && *st) ? st : p.state;
   if (!rack_model.state_path_.empty()) {

@@ -10,6 +10,7 @@
 
 #include "constants.h"
 #include "measure.h"
+#include "pace.h"
 #include "params.h"
 #include "frequency_data.h"
 #include "order_tracking.h"
@@ -173,10 +174,11 @@ qda_status_t read_data(Cmd cmd, qda_session_t session, int32_t id, int32_t dataT
                   int_of(qda7720::ORDER_BLOCKSIZE_MAX));
   for (const ChannelBlock &cb : blocks) {
     if (!cb.advance) continue;
-    Avail a = acquire(*s, meas.next_block[static_cast<size_t>(cb.index)]);
+    shift_out_lost(*s, static_cast<size_t>(cb.index));
+    Avail a = wait_for_block(*s, meas.next_block[static_cast<size_t>(cb.index)], wait != 0);
     if (a == Avail::Never) return fail(kErrMeasState, "%s: the measurement has ended", command_name);
     if (a == Avail::Later) {
-      if (wait) return fail(kErrTimeout, "%s: no trigger arrived (state %d)", command_name, meas.state);
+      if (wait) return fail(kErrTimeout, "%s: no block arrived (state %d)", command_name, meas.state);
       return fail(kErrNoData, "%s: no block available yet", command_name);
     }
   }

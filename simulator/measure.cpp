@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "constants.h"
+#include "pace.h"
 #include "params.h"
 #include "shaft.h"
 #include "status.h"
@@ -139,6 +140,7 @@ qda_status_t begin_measurement(Session &s, int32_t id) {
                   mod->cfg.la);
   }
   meas->group = id;
+  meas->started_at = pace_clock();
   meas->span = module_param(*meas->timing, Param::Span);
   meas->fs = 2.56 * meas->span;
   meas->blocksize = static_cast<int64_t>(module_param(*meas->timing, Param::Blocksize));
@@ -309,7 +311,8 @@ namespace {
 bool block_ready(Session &s, const ChanRef &r) {
   int i = measured_index(s, r);
   if (i < 0) return false;
-  return acquire(s, s.meas->next_block[static_cast<size_t>(i)]) == Avail::Yes;
+  shift_out_lost(s, static_cast<size_t>(i));
+  return block_due(s, s.meas->next_block[static_cast<size_t>(i)]) == Avail::Yes;
 }
 
 }  // namespace

@@ -63,6 +63,8 @@ struct Measurement {
   uint64_t no_trigger_generation = 0;
   std::map<int32_t, double> tach_time;  // per tach: getRawTachs delivered the edges before this time (s)
   std::deque<int> warnings;             // pending measurement warnings, oldest first
+  double started_at = 0;                // pace_clock() at initMeasure
+  int64_t due = 0;                      // blocks whose last sample has been taken (pace.cpp)
   // Trailer of the latest block read.
   double trailer_rpm[2] = {0, 0};
   int32_t trailer_info = 0;

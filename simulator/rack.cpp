@@ -59,6 +59,7 @@ void Rack::unload() {
   modules_.clear();
   faults_.clear();
   state_path_.clear();
+  realtime_ = false;
   loaded_ = false;
 }
 

@@ -106,12 +106,15 @@ class Rack {
   std::vector<FaultRule> &faults() { return faults_; }
 
   const std::string &state_path() const { return state_path_; }
+  // [rack] pace = realtime: blocks come at the module's pace (pace.h).
+  bool realtime() const { return realtime_; }
 
  private:
   bool loaded_ = false;
   std::map<int, std::unique_ptr<Module>> modules_;
   std::vector<FaultRule> faults_;
   std::string state_path_;
+  bool realtime_ = false;
   // Configuration reading (config.cpp) fills the rack.
   friend struct ConfigParser;
   friend qda_status_t load_rack(Rack &rack_model);

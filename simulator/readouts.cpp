@@ -9,6 +9,7 @@
 
 #include "constants.h"
 #include "measure.h"
+#include "pace.h"
 #include "params.h"
 #include "status.h"
 #include "tachs.h"
@@ -24,10 +25,7 @@ qda_status_t current_value(Session &s, const ChanRef &r, int32_t selector, doubl
   *over = false;
   if (selector == int_of(qda7720::CURRENT_VAL_FIFO_AVAIL)) {
     int i = measured_index(s, r);
-    *value = i < 0 ? 0.0
-                   : static_cast<double>(std::max<int64_t>(0, static_cast<int64_t>(meas.blocks.size()) -
-                                                                  meas.next_block[static_cast<size_t>(i)]) *
-                                         meas.blocksize);
+    *value = i < 0 ? 0.0 : static_cast<double>(samples_waiting(s, static_cast<size_t>(i)));
     return kOk;
   }
   if (selector != int_of(qda7720::CURRENT_VAL_PEAK) && selector != int_of(qda7720::CURRENT_VAL_RMS))

@@ -1,0 +1,43 @@
+// Acquisition at the module's own pace ([rack] pace = realtime): a block
+// exists once the time of its last sample has passed since initMeasure (at
+// 2.56 x span samples a second), and each module's FIFO holds FifoSize
+// samples across its measured inputs, the oldest blocks shifted out when a
+// reader falls behind. With pace = immediate (the default) every block is
+// there at once and nothing is ever shifted out.
+#ifndef QDA_SIM_PACE_H
+#define QDA_SIM_PACE_H
+
+#include <cstdint>
+
+#include "measure.h"
+
+namespace sim {
+
+// How long a read with WAIT_FLAG waits for its block before ERR_TIMEOUT.
+constexpr int kWaitTimeoutMs = 10000;
+
+// Seconds on a steady clock; initMeasure notes it as the measurement's start.
+double pace_clock();
+
+// Whether block b can be delivered now: acquire(), and at the module's pace
+// Later until its last sample's time has passed.
+Avail block_due(Session &s, int64_t b);
+
+// As block_due; with wait, at the module's pace, sleeps until the block is
+// due, at most kWaitTimeoutMs (then Later).
+Avail wait_for_block(Session &s, int64_t b, bool wait);
+
+// Blocks of each measured input that the FIFO of module m holds.
+int64_t fifo_blocks(const Measurement &meas, const Module &m);
+
+// At the module's pace: moves measured input i on to the oldest block its
+// module's FIFO still holds, adding LOST_DATA_SHIFTED_OUT_FIFO when blocks
+// were lost.
+void shift_out_lost(Session &s, size_t i);
+
+// Samples waiting in the FIFO for measured input i.
+int64_t samples_waiting(Session &s, size_t i);
+
+}  // namespace sim
+
+#endif
