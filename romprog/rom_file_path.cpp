@@ -16,3 +16,12 @@ std::string build_rom_file_path(const std::optional<std::string> &root, rom_path
   path += windows ? "\\qda7720\\lib\\srcrom.bin" : "/qda7720/lib/srcrom.bin";
   return path;
 }
+
+std::string installed_rom_file_path(const std::string &program) {
+  std::string prefix = program;
+  for (int level = 0; level < 2; ++level) {
+    const size_t cut = prefix.find_last_of('/');
+    prefix.erase(cut == std::string::npos ? 0 : cut);
+  }
+  return prefix + "/share/qda7720/srcrom.bin";
+}

@@ -6,6 +6,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <utility>
+
+#if !defined(_WIN32)
+#include <unistd.h>
+#endif
 
 #if defined(_WIN32)
 #include <windows.h>
@@ -56,6 +61,21 @@ INSTANTIATE_TEST_SUITE_P(
         path_case{std::nullopt, rom_path_platform::posix, "/qda7720/lib/srcrom.bin"},
         path_case{long_root, rom_path_platform::posix, long_root + "/linux/qda7720/lib/srcrom.bin"}));
 
+// Without VXIPNPPATH: the image installed beside the program, found from the
+// program's path by its text alone.
+class InstalledRomPath : public testing::TestWithParam<std::pair<std::string, std::string>> {};
+
+TEST_P(InstalledRomPath, IsTheShareFolderBesideTheProgramsFolder) {
+  EXPECT_EQ(installed_rom_file_path(GetParam().first), GetParam().second);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Programs, InstalledRomPath,
+    testing::Values(std::make_pair("/usr/local/bin/romprog", "/usr/local/share/qda7720/srcrom.bin"),
+                    std::make_pair("/opt/qda 7720/bin/romprog", "/opt/qda 7720/share/qda7720/srcrom.bin"),
+                    std::make_pair("/bin/romprog", "/share/qda7720/srcrom.bin"),
+                    std::make_pair("romprog", "/share/qda7720/srcrom.bin")));
+
 // This system's default: the root comes from the environment, or on Windows
 // from the registry.
 class DefaultRomFile : public testing::Test {
@@ -75,14 +95,28 @@ TEST_F(DefaultRomFile, UsesVxipnppath) {
   EXPECT_EQ(get_default_rom_file(), "/srv/vxipnp/linux/qda7720/lib/srcrom.bin");
 }
 
-TEST_F(DefaultRomFile, FallsBackWithoutVxipnppath) {
+// The running program's own install: <prefix>/bin/<program> gives
+// <prefix>/share/qda7720/srcrom.bin.
+std::string installed_beside_this_program() {
+  char program[4096] = {0};
+  const ssize_t n = readlink("/proc/self/exe", program, sizeof program - 1);
+  EXPECT_GT(n, 0);
+  std::string prefix(program);
+  prefix = prefix.substr(0, prefix.find_last_of('/'));
+  prefix = prefix.substr(0, prefix.find_last_of('/'));
+  return prefix + "/share/qda7720/srcrom.bin";
+}
+
+TEST_F(DefaultRomFile, IsTheInstalledImageWithoutVxipnppath) {
   set_vxipnp_root(std::nullopt);
-  EXPECT_EQ(get_default_rom_file(), "/qda7720/lib/srcrom.bin");
+  const std::string path = get_default_rom_file();
+  EXPECT_EQ(path, installed_beside_this_program());
+  EXPECT_EQ(path.front(), '/');
 }
 
 TEST_F(DefaultRomFile, TreatsAnEmptyVxipnppathAsUnset) {
   set_vxipnp_root("");
-  EXPECT_EQ(get_default_rom_file(), "/qda7720/lib/srcrom.bin");
+  EXPECT_EQ(get_default_rom_file(), installed_beside_this_program());
 }
 
 #else

@@ -23,7 +23,9 @@ the rack must make the programming call slow). Standard output that is not
 captured is not compared.
 
 In arguments and expected texts, {images} stands for the directory of the
-image files the suite makes and {vxipnp} for the VXIplug&play root it sets.
+image files the suite makes, {vxipnp} for the VXIplug&play root it sets and
+{prefix} for the folder above romprog's own (where, without VXIPNPPATH, it
+looks for share/qda7720/srcrom.bin).
 Images (made with the simulator's mksrcrom): new.bin (valid, id 0x7720b300,
 date 0x20240915, 64 payload words), srcrom.bin (the
 sample image the build ships), empty.bin, ten.bin (the first 10 bytes of
@@ -125,8 +127,15 @@ def make_images(work, mksrcrom, sample, wine=None):
     return images, vxipnp
 
 
-def substitute(text, images, vxipnp):
-    return text.replace("{images}", images).replace("{vxipnp}", vxipnp)
+def substitute(text, images, vxipnp, prefix=""):
+    return text.replace("{images}", images).replace("{vxipnp}", vxipnp).replace("{prefix}", prefix)
+
+
+def install_prefix(romprog):
+    """The folder above the program's folder: without VXIPNPPATH romprog
+    looks for its image in {prefix}/share/qda7720 (its own file, links
+    resolved)."""
+    return os.path.dirname(os.path.dirname(os.path.realpath(romprog)))
 
 
 def read_expected(path):
@@ -139,7 +148,7 @@ def windows_form(text, opts, vxipnp):
     wine = opts.wine_runner
     text = text.replace("{vxipnp}/linux/qda7720/lib/srcrom.bin",
                         wine.windows_path(vxipnp) + "\\winnt\\qda7720\\lib\\srcrom.bin")
-    text = text.replace("(default = /qda7720/lib/srcrom.bin)",
+    text = text.replace("(default = {prefix}/share/qda7720/srcrom.bin)",
                         "(default = C:\\qda7720\\lib\\srcrom.bin)")
     text = text.replace("usage: romprog [", "usage: %s [" % wine.windows_path(opts.romprog))
     # The C runtime reports a write to a pipe without a reader as EINVAL.
@@ -315,13 +324,14 @@ def check_case(case, opts, work, images, vxipnp):
             for suffix, text in streams:
                 with open(os.path.join(opts.suite, "expected", stem + suffix), "wb") as f:
                     f.write(text.replace(images, "{images}").replace(vxipnp, "{vxipnp}")
+                            .replace(install_prefix(opts.romprog) + "/share/", "{prefix}/share/")
                             .encode("latin-1"))
         for suffix, actual in streams:
             path = os.path.join(opts.suite, "expected", stem + suffix)
             expected = read_expected(path)
             if opts.wine_runner:
                 expected = windows_form(expected, opts, vxipnp)
-            expected = substitute(expected, images, vxipnp)
+            expected = substitute(expected, images, vxipnp, install_prefix(opts.romprog))
             if actual != expected:
                 failures.append(show_difference(stem + suffix, expected, actual))
         if status != expected_status:
