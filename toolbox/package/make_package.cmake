@@ -8,7 +8,7 @@ file(REMOVE_RECURSE ${STAGE})
 set(top ${STAGE}/${NAME})
 file(MAKE_DIRECTORY ${top}/inst ${top}/bin ${top}/doc/examples)
 
-file(COPY ${DESCRIPTION} ${PACKAGE_SOURCE}/COPYING DESTINATION ${top})
+file(COPY ${DESCRIPTION} ${PROJECT_SOURCE}/COPYING DESTINATION ${top})
 file(COPY ${PLUGIN} ${DRIVER} ${BIN_DIR}/srcrom.bin DESTINATION ${top}/inst)
 file(GLOB mfiles RELATIVE ${BIN_DIR} ${BIN_DIR}/*.m)
 file(GLOB private_mfiles ${BIN_DIR}/private/*.m)
