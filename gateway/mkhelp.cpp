@@ -38,6 +38,10 @@ struct Command {
   std::vector<std::string> choices;  // constant names or numbers
 };
 
+// The constants an input other than a setting's value takes
+// (input_choices.def), by command and input name.
+using InputChoices = std::map<std::pair<std::string, std::string>, std::vector<std::string>>;
+
 struct Constant {
   std::string name;
   double value;
@@ -97,6 +101,54 @@ std::vector<Command> commands() {
   all.push_back({#command, #family, description, "", {}, items(#choices)});
 #include "commands.def"
   return all;
+}
+
+InputChoices inputChoices() {
+  InputChoices all;
+#define QDA_INPUT_CHOICE(command, input, choices, ...) all[{#command, #input}] = items(#choices);
+#include "input_choices.def"
+  return all;
+}
+
+// The choices of each input of a command: its row in input_choices.def, or
+// for the value a setting takes, the setting's own choices.
+std::vector<std::vector<std::string>> choicesOf(const Command &c, const Family &f, const InputChoices &rows) {
+  std::vector<std::vector<std::string>> out;
+  for (const Slot &s : f.inputs) {
+    auto row = rows.find({c.name, s.name});
+    if (row != rows.end())
+      out.push_back(row->second);
+    else if (s.name == "value")
+      out.push_back(c.choices);
+    else
+      out.push_back({});
+  }
+  return out;
+}
+
+// Every row of input_choices.def names a command, one of its inputs and
+// constants; a row that does not is a fault of the list.
+bool checkInputChoices(const InputChoices &rows, const std::vector<Family> &fams,
+                       const std::vector<Command> &cmds, const std::map<std::string, double> &values) {
+  bool ok = true;
+  for (const auto &[key, choices] : rows) {
+    auto c = std::find_if(cmds.begin(), cmds.end(), [&](const Command &x) { return x.name == key.first; });
+    auto f = c == cmds.end() ? fams.end() : std::find_if(fams.begin(), fams.end(), [&](const Family &x) {
+      return x.name == c->family;
+    });
+    if (f == fams.end() || std::none_of(f->inputs.begin(), f->inputs.end(),
+                                        [&](const Slot &x) { return x.name == key.second; })) {
+      std::fprintf(stderr, "input_choices.def: no input %s of a command %s\n", key.second.c_str(),
+                   key.first.c_str());
+      ok = false;
+    }
+    for (const std::string &choice : choices)
+      if (!values.count(choice)) {
+        std::fprintf(stderr, "input_choices.def: %s is no constant\n", choice.c_str());
+        ok = false;
+      }
+  }
+  return ok;
 }
 
 // The group of every constant: its name up to its last underscore, or a
@@ -227,6 +279,37 @@ const char kIntro[] =
     "%     [status, span] = qda7720('getSpan', session, 1);\n"
     "%     status = qda7720('close', session);\n"
     "%\n"
+    "%   A first measurement, in the order every measurement takes (open, group,\n"
+    "%   enable the data types, span and blocksize, initMeasure, read,\n"
+    "%   finishMeasure, close), through the checked calls, which raise driver\n"
+    "%   errors and return numbers as doubles:\n"
+    "%\n"
+    "%   Example:\n"
+    "%     [h, closer] = qda7720_open('VXI0::8::INSTR');\n"
+    "%     g = qda7720_call('createChannelGroup', h, 1, 1);\n"
+    "%     qda7720_call('setEnable', h, g, 'ENABLE_TYPE_TIME', 'ENABLE_ON');\n"
+    "%     qda7720_call('setEnable', h, g, 'ENABLE_TYPE_FREQ', 'ENABLE_ON');\n"
+    "%     qda7720_call('setSpan', h, g, 5000);\n"
+    "%     qda7720_call('setBlocksize', h, g, 4096);\n"
+    "%     span = qda7720_call('getSpan', h, g);\n"
+    "%     blocksize = qda7720_call('getBlocksize', h, g);\n"
+    "%     qda7720_call('setActive', h, 4097, 'CHANNEL_ON');   % source 1 feeds input 1\n"
+    "%     qda7720_call('initMeasure', h, g);\n"
+    "%     [x, n] = qda7720_call('readFloat64Data', h, g, 'TIME_DATA', blocksize, 'WAIT_FLAG');\n"
+    "%     [X, m] = qda7720_call('readFloat64Data', h, g, 'FREQ_DATA', blocksize / 2, 'WAIT_FLAG');\n"
+    "%     qda7720_call('finishMeasure', h, g);\n"
+    "%     clear closer\n"
+    "%     f = (0:m - 1)' * 2.56 * span / blocksize;   % the frequency of each line, Hz\n"
+    "%\n"
+    "%   The sample rate is fs = 2.56 x span; the blocksize / 2 spectrum lines\n"
+    "%   are fs / blocksize apart: line k (from 1) is at (k - 1) x fs / blocksize\n"
+    "%   Hz. Span and blocksize are taken by initMeasure: changed while\n"
+    "%   measuring, they reach the blocks only from the next initMeasure\n"
+    "%   (finishMeasure, set, initMeasure). A change of a source (setSineFreq,\n"
+    "%   ...) reaches the first block taken after it; a block is taken by its\n"
+    "%   first read, and a FREQ_DATA read right after a TIME_DATA read shows\n"
+    "%   that same block.\n"
+    "%\n"
     "%   Every call assigns exactly the outputs its command returns (the status\n"
     "%   included). Every scalar argument may be given as the name of a driver\n"
     "%   constant, e.g. status = qda7720('setSpan', session, 1, 'SPAN_MAX').\n"
@@ -251,7 +334,7 @@ const char kIntro[] =
     "%\n";
 
 void writeHelp(std::FILE *out, const std::vector<Family> &fams, const std::vector<Command> &cmds,
-               const std::map<std::string, double> &values) {
+               const std::map<std::string, double> &values, const InputChoices &rows) {
   std::fputs(kIntro, out);
   std::fputs(
       "%   Families: the commands of a family are called alike (any member's\n"
@@ -289,6 +372,14 @@ void writeHelp(std::FILE *out, const std::vector<Family> &fams, const std::vecto
       for (const std::string &choice : c->choices) shown.push_back(bound(choice, values));
       text += " Values: " + joined(shown, ", ") + ".";
     }
+    const Family &f = *byName[c->family];
+    const std::vector<std::vector<std::string>> per = choicesOf(*c, f, rows);
+    for (size_t i = 0; i < per.size(); ++i) {
+      if (per[i].empty() || (f.inputs[i].name == "value" && per[i] == c->choices)) continue;
+      std::vector<std::string> shown;
+      for (const std::string &choice : per[i]) shown.push_back(bound(choice, values));
+      text += " " + f.inputs[i].name + ": " + joined(shown, ", ") + ".";
+    }
     writeWrapped(out, "%       ", text);
   }
   std::fputs(
@@ -297,7 +388,8 @@ void writeHelp(std::FILE *out, const std::vector<Family> &fams, const std::vecto
       out);
 }
 
-void writeCommands(std::FILE *out, const std::vector<Family> &fams, const std::vector<Command> &cmds) {
+void writeCommands(std::FILE *out, const std::vector<Family> &fams, const std::vector<Command> &cmds,
+                   const InputChoices &rows) {
   std::fputs(
       "function c = qda7720_commands (name)\n"
       "%QDA7720_COMMANDS  The commands of the qda7720 plug-in, as data.\n"
@@ -316,6 +408,9 @@ void writeCommands(std::FILE *out, const std::vector<Family> &fams, const std::v
       "%     unit         the unit of the value a setting takes or returns, or ''\n"
       "%     limits       the constants (or numbers) bounding that value, {} if none\n"
       "%     choices      the constants the value is one of, {} if none\n"
+      "%     inputChoices for each input, the constants it is one of ({} if\n"
+      "%                  any number), e.g. {'TIME_DATA', 'FREQ_DATA', ...} for a\n"
+      "%                  data type (cell of cells, one per input)\n"
       "%   C = QDA7720_COMMANDS(NAME) returns the element of the command NAME.\n"
       "%\n"
       "%   Generated from the plug-in's command list; see also qda7720_constants.\n"
@@ -332,17 +427,21 @@ void writeCommands(std::FILE *out, const std::vector<Family> &fams, const std::v
       outNames.push_back(s.name);
       outKinds.push_back(s.kind);
     }
-    std::fprintf(out, "      %s, %s, %s, %s, %s, %s, %s, %s, %s, %s, %s\n", quoted(c.name).c_str(),
+    std::string perInput = "{";
+    for (const std::vector<std::string> &choices : choicesOf(c, f, rows))
+      perInput += (perInput.size() > 1 ? ", " : "") + cellOf(choices);
+    perInput += "}";
+    std::fprintf(out, "      %s, %s, %s, %s, %s, %s, %s, %s, %s, %s, %s, %s\n", quoted(c.name).c_str(),
                  quoted(c.family).c_str(), quoted(callForm(f, "'" + c.name + "'")).c_str(),
                  cellOf(names(f.inputs)).c_str(), cellOf(kinds(f.inputs)).c_str(), cellOf(outNames).c_str(),
                  cellOf(outKinds).c_str(), quoted(c.description).c_str(), quoted(c.unit).c_str(),
-                 cellOf(c.limits).c_str(), cellOf(c.choices).c_str());
+                 cellOf(c.limits).c_str(), cellOf(c.choices).c_str(), perInput.c_str());
   }
   std::fputs(
       "    };\n"
       "    table = cell2struct (rows, {'name', 'family', 'form', 'inputs', 'inputKinds', ...\n"
       "                              'outputs', 'outputKinds', 'description', 'unit', ...\n"
-      "                              'limits', 'choices'}, 2);\n"
+      "                              'limits', 'choices', 'inputChoices'}, 2);\n"
       "  end\n"
       "  if nargin == 0\n"
       "    c = table;\n"
@@ -371,6 +470,8 @@ void writeConstants(std::FILE *out, const std::vector<Constant> &all) {
       "%   PREFIX (upper-case letters, digits and underscores), e.g. 'SPAN_';\n"
       "%   K = QDA7720_CONSTANTS(PATTERN) with any other character returns those\n"
       "%   whose names match the regular expression PATTERN, e.g. '^AVG_.*_MAX$'.\n"
+      "%   Without an output, e.g. QDA7720_CONSTANTS('WINDOW_'), prints a table of\n"
+      "%   their names, values and groups instead.\n"
       "%\n"
       "%   The constants, group by group:\n",
       out);
@@ -396,17 +497,32 @@ void writeConstants(std::FILE *out, const std::vector<Constant> &all) {
       "    table = cell2struct (rows, {'name', 'value', 'group'}, 2);\n"
       "  end\n"
       "  if nargin == 0\n"
-      "    k = table;\n"
+      "    found = table;\n"
+      "  elseif ~(ischar (filter) && (isrow (filter) || isempty (filter)))\n"
+      "    error ('qda7720:constantFilter', 'qda7720_constants: the filter must be a text');\n"
+      "  elseif all (ismember (filter, ['A':'Z', '0':'9', '_']))\n"
+      "    found = table(strncmp ({table.name}, filter, numel (filter)));\n"
+      "  else\n"
+      "    found = table(~cellfun ('isempty', regexp ({table.name}, filter, 'once')));\n"
+      "  end\n"
+      "  if nargout > 0\n"
+      "    k = found;\n"
+      "  else\n"
+      "    show (found);\n"
+      "  end\n"
+      "end\n"
+      "\n"
+      "function show (found)\n"
+      "  % Called without an output: a table of names, values and groups.\n"
+      "  if isempty (found)\n"
+      "    fprintf ('  (no constant)\\n');\n"
       "    return;\n"
       "  end\n"
-      "  if ~(ischar (filter) && (isrow (filter) || isempty (filter)))\n"
-      "    error ('qda7720:constantFilter', 'qda7720_constants: the filter must be a text');\n"
-      "  end\n"
-      "  names = {table.name};\n"
-      "  if all (ismember (filter, ['A':'Z', '0':'9', '_']))\n"
-      "    k = table(strncmp (names, filter, numel (filter)));\n"
-      "  else\n"
-      "    k = table(~cellfun ('isempty', regexp (names, filter, 'once')));\n"
+      "  width = max ([4, cellfun('numel', {found.name})]);\n"
+      "  fprintf ('  %-*s  %14s  %s\\n', width, 'name', 'value', 'group');\n"
+      "  for i = 1:numel (found)\n"
+      "    fprintf ('  %-*s  %14s  %s\\n', width, found(i).name, sprintf ('%.10g', found(i).value), "
+      "found(i).group);\n"
       "  end\n"
       "end\n",
       out);
@@ -434,8 +550,11 @@ int main(int argc, char **argv) {
   static const std::vector<Command> cmds = commands();
   static const std::vector<Constant> consts = constants();
   static const std::map<std::string, double> values = constantValues(consts);
-  bool ok = writeFile(dir + "/qda7720.m", [](std::FILE *out) { writeHelp(out, fams, cmds, values); }) &&
-            writeFile(dir + "/qda7720_commands.m", [](std::FILE *out) { writeCommands(out, fams, cmds); }) &&
-            writeFile(dir + "/qda7720_constants.m", [](std::FILE *out) { writeConstants(out, consts); });
+  static const InputChoices rows = inputChoices();
+  if (!checkInputChoices(rows, fams, cmds, values)) return 1;
+  bool ok =
+      writeFile(dir + "/qda7720.m", [](std::FILE *out) { writeHelp(out, fams, cmds, values, rows); }) &&
+      writeFile(dir + "/qda7720_commands.m", [](std::FILE *out) { writeCommands(out, fams, cmds, rows); }) &&
+      writeFile(dir + "/qda7720_constants.m", [](std::FILE *out) { writeConstants(out, consts); });
   return ok ? 0 : 1;
 }
