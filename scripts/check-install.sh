@@ -3,12 +3,13 @@
 # - `cmake --install` into a scratch prefix: the expected files and nothing
 #   of the tests or benchmarks, RUNPATHs relative to $ORIGIN only, the demo
 #   run by octave-cli with only the prefix's plug-in folder on its path,
-#   romprog with the installed sample image;
+#   romprog with the installed sample image, its default without VXIPNPPATH;
 # - the Octave package: built, installed with pkg into a scratch package
 #   prefix (never the user's own), loaded in a fresh octave-cli, where the
 #   plug-in, its help, the checked calls (their tests) and romprog answer.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+src=$PWD
 build=$(cd "${1:-build}" && pwd)
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
@@ -42,6 +43,21 @@ done
 [ -s "$scratch/run/demo.png" ] || fail "the installed demo wrote no picture"
 "$prefix/bin/romprog" -f "$prefix/share/qda7720/srcrom.bin" | grep -q "New source firmware id: 7720a102" \
   || fail "installed romprog did not read the installed sample image"
+# Without VXIPNPPATH and -f, the image installed beside it is the default.
+out=$(cd "$scratch/run" && env -u VXIPNPPATH "$prefix/bin/romprog") \
+  || fail "installed romprog without VXIPNPPATH or -f failed"
+grep -qx "    $prefix/share/qda7720/srcrom.bin" <<< "$out" \
+  || fail "installed romprog did not default to its installed image: $out"
+
+# The installed README speaks of the installed paths, and its examples and
+# those of the installed help run as printed with nothing of the build.
+readme=$prefix/share/doc/qda7720/README.md
+! grep -q 'addpath build/bin' "$readme" || fail "the installed README still says addpath build/bin"
+grep -q "addpath $mexdir" "$readme" || fail "the installed README does not name $mexdir"
+grep -q 'MIT License' "$prefix/share/doc/qda7720/COPYING" || fail "COPYING not installed with the MIT licence"
+(cd "$scratch/run" && octave --path "$src/tests/toolbox" --path "$mexdir" --eval \
+   "run_doc_examples('$readme', {'qda7720', 'qda7720_call', 'qda7720_open', 'qda7720_last_failure'})" >/dev/null) \
+  || fail "an example of the installed README or help did not run as printed"
 
 echo "== Octave package: pkg install into a scratch package prefix"
 cmake --build "$build" --target octave_package >/dev/null
@@ -49,6 +65,8 @@ tarball=$(ls "$build"/qda7720-*.tar.gz)
 pkgsetup="pkg prefix $scratch/pkg $scratch/pkg; pkg local_list $scratch/octave_packages; pkg global_list $scratch/global_packages;"
 octave --eval "$pkgsetup pkg install -local $tarball"
 [ -z "$(ls -A "$scratch/home")" ] || fail "pkg wrote into HOME: $(ls -A "$scratch/home")"
+tar -xzOf "$tarball" --wildcards '*/DESCRIPTION' | grep -q '^License: MIT' || fail "the package's DESCRIPTION names no MIT licence"
+tar -xzOf "$tarball" --wildcards '*/COPYING' | grep -q 'MIT License' || fail "the package's COPYING is not the MIT licence"
 (cd "$scratch/run" && octave --eval "$pkgsetup pkg load qda7720;
   dir = pkg('list', 'qda7720'){1}.dir;
   assert(strncmp(which('qda7720'), '$scratch/pkg', numel('$scratch/pkg')));

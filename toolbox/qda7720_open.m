@@ -2,9 +2,9 @@ function [session, closer] = qda7720_open(resource, idQuery, reset)
 %QDA7720_OPEN  Open a qda7720 session that closes itself.
 %   [session, closer] = qda7720_open(resource) opens the module(s) at
 %   resource ('VXI0::8::INSTR') with the identification query and a reset,
-%   and returns the session (uint32) and an onCleanup object that closes
-%   the session when it is cleared: when the function holding it returns,
-%   when an error leaves that function, or on clear closer.
+%   and returns the session (a uint32 handle) and an onCleanup object that
+%   closes the session when it is cleared: when the function holding it
+%   returns, when an error leaves that function, or on clear closer.
 %
 %   [session, closer] = qda7720_open(resource, idQuery, reset) chooses the
 %   identification query and the reset (1 or 0 each, default 1).
@@ -12,13 +12,17 @@ function [session, closer] = qda7720_open(resource, idQuery, reset)
 %   session = qda7720_open(...) without the second output returns a
 %   session that stays open until qda7720_call('close', session).
 %
-%   A failure to open raises the error of qda7720_call ('init').
+%   A failure to open raises the error of qda7720_call ('init'), at the
+%   caller's line.
 %
-%     function acquire()
-%       [h, closer] = qda7720_open('VXI0::8::INSTR');
-%       qda7720_call('setSpan', h, 1, 20000);
-%       ...                      % any error here still closes the session
-%     end
+%   Example:
+%     [h, closer] = qda7720_open('VXI0::8::INSTR');
+%     qda7720_call('setSpan', h, 1, 20000);
+%     span = qda7720_call('getSpan', h, 1);
+%     clear closer
+%
+%   Inside a function, the closer closes the session when the function
+%   returns and when an error leaves it.
 %
 %   Close the session through the closer only (clear closer), not with
 %   qda7720_call('close', session) as well: the driver may hand the same
