@@ -23,8 +23,24 @@ function s = ifelse_text (c)
 end
 
 function h = open_rack (ids, block, type)
+  if (strcmp (type, 'ORDER_DATA'))
+    % Order tracking needs a turning shaft: 6000 rev/min (16 revolutions a
+    % block, more than the 1 / DeltaOrder = 10 a record takes), orders 1
+    % and 2.5 on every input, tach 1 on.
+    file = [tempname() '.ini'];
+    fid = fopen (file, 'w');
+    fprintf (fid, '[module 8]\nrpm = 6000\n');
+    fprintf (fid, '[input 8.%d]\norders = 1 0.5, 2.5 0.2\n', ids);
+    fclose (fid);
+    setenv ('QDA7720_SIM_CONFIG', file);
+  end
   [st, h] = qda7720 ('init', 'VXI0::8::INSTR', 1, 1);
   assert (st, int32 (0));
+  if (strcmp (type, 'ORDER_DATA'))
+    setenv ('QDA7720_SIM_CONFIG', '');
+    delete (file);
+    assert (qda7720 ('setActive', h, 8193, 'CHANNEL_ON'), int32 (0));
+  end
   [st, g] = qda7720 ('createChannelGroup', h, numel (ids), ids);
   assert (st, int32 (0));
   assert (qda7720 ('setBlocksize', h, g, block), int32 (0));
@@ -57,7 +73,7 @@ function [t, ok] = time_reads (hg, type, count, repeats)
     tic;
     [st, x, n] = qda7720 ('readFloat64Data', h, g, type, count, 'WAIT_FLAG');
     e = toc;
-    if (st < 0)
+    if (st != 0)   % an error, or an order block not tracked (a warning)
       ok = false;
       return;
     end

@@ -129,8 +129,7 @@ qda_status_t read_data(Cmd cmd, qda_session_t session, int32_t id, int32_t dataT
   if (dataType != int_of(qda7720::TIME_DATA) && dataType != int_of(qda7720::FREQ_DATA) &&
       dataType != int_of(qda7720::OCTAVE_DATA) && dataType != int_of(qda7720::ORDER_DATA))
     return fail(kErrBadSelector, "%s: data type %d is not TIME_DATA, FREQ_DATA, ORDER_DATA or OCTAVE_DATA",
-                command_name,
-                dataType);
+                command_name, dataType);
   // The class of raw data follows the data size that getDataSize reports
   // for the same id.
   if (out != Out::F64) {

@@ -2,6 +2,7 @@
 // components locked to the angle, and the rack-file values describing them.
 #include "shaft.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
@@ -102,6 +103,17 @@ double Shaft::time_of(double r) const {
   return ramp_ + (r - in_ramp) / f1_;
 }
 
+void Shaft::local(double t, double *r, double *v, double *a) const {
+  *r = revs(t);
+  if (t < 0 || !(t < ramp_)) {
+    *v = t < 0 ? f0_ : f1_;
+    *a = 0;
+    return;
+  }
+  *a = (f1_ - f0_) / ramp_;
+  *v = f0_ + *a * t;
+}
+
 double Shaft::time_at_rpm(double rpm, int direction, double after) const {
   const double f = rpm / 60.0;
   after = std::max(0.0, after);
@@ -174,17 +186,40 @@ OrderSignal::OrderSignal(const Module &m, int input, double fs) : shaft_(m.cfg),
   if (it != m.cfg.orders.end()) components_ = it->second;
 }
 
+// Over a stretch of samples within one piece of the profile the angle is
+// R + d k + q k^2 at sample k of the stretch, so each component is a chirp
+// that two complex rotations follow; the exact phase starts every stretch.
 void OrderSignal::add(int64_t start, int64_t n, double *out) const {
   if (components_.empty()) return;
-  for (int64_t i = 0; i < n; ++i) {
-    const double r = shaft_.revs(static_cast<double>(start + i) / fs_);
-    double v = 0;
+  constexpr int64_t kStretch = 256;
+  const double ramp_end = shaft_.ramp_end() * fs_;  // in samples
+  const int64_t bend = ramp_end > 0 && ramp_end < 0x1p62 ? static_cast<int64_t>(std::ceil(ramp_end)) : -1;
+  for (int64_t at = start; at < start + n;) {
+    int64_t end = std::min(start + n, at + kStretch);
+    if (at < 0 && end > 0) end = 0;           // the profile starts at sample 0
+    if (at < bend && end > bend) end = bend;  // and the ramp ends at sample bend
+    double r, v, a;
+    shaft_.local(static_cast<double>(at) / fs_, &r, &v, &a);
+    const double d = v / fs_, q = 0.5 * a / (fs_ * fs_);
+    double *o = out + (at - start);
+    const int64_t len = end - at;
     for (const OrderComponent &c : components_) {
-      double cycles = c.order * r;
-      cycles -= std::floor(cycles);
-      v += c.peak * std::sin(2.0 * kPi * cycles);
+      auto turn = [](double cycles) { return 2.0 * kPi * (cycles - std::floor(cycles)); };
+      const double p0 = turn(c.order * r), s0 = turn(c.order * (d + q)), g = turn(c.order * 2.0 * q);
+      double zr = std::cos(p0), zi = std::sin(p0);      // the component's phase
+      double sr = std::cos(s0), si = std::sin(s0);      // its step to the next sample
+      const double gr = std::cos(g), gi = std::sin(g);  // the step's own change
+      for (int64_t k = 0; k < len; ++k) {
+        o[k] += c.peak * zi;
+        const double nr = zr * sr - zi * si, ni = zr * si + zi * sr;
+        zr = nr;
+        zi = ni;
+        const double tr = sr * gr - si * gi, ti = sr * gi + si * gr;
+        sr = tr;
+        si = ti;
+      }
     }
-    out[i] += v;
+    at = end;
   }
 }
 

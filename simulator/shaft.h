@@ -27,6 +27,12 @@ class Shaft {
   // The first time at or after `after` at which the speed reaches `rpm`
   // moving in the direction `rising` (+1 up, -1 down, 0 either), or +inf.
   double time_at_rpm(double rpm, int direction, double after) const;
+  // The angle, speed (rev/s) and acceleration (rev/s^2) at t, those of the
+  // piece of the profile that goes on from t: the angle is a quadratic in
+  // time up to the next change of piece.
+  void local(double t, double *revs, double *speed, double *accel) const;
+  // When the ramp ends (s; 0 for a constant speed).
+  double ramp_end() const { return ramp_; }
 
  private:
   double f0_, f1_, ramp_;  // rev/s at 0 and at the end of the ramp; ramp seconds (0: none)
