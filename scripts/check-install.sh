@@ -16,7 +16,7 @@ trap 'rm -rf "$scratch"' EXIT
 fail() { echo "check-install: $*" >&2; exit 1; }
 octave() { HOME=$scratch/home octave-cli --no-gui --norc --no-history --no-window-system "$@"; }
 mkdir -p "$scratch/home" "$scratch/run"
-unset QDA7720_BIN QDA7720_SIM_CONFIG QDA7720_SIM_STATE
+unset QDA7720_BIN QDA7720_SIM_CONFIG QDA7720_SIM_STATE VXIPNPPATH
 
 echo "== cmake --install into a scratch prefix"
 prefix=$scratch/prefix
@@ -84,7 +84,18 @@ tar -xzOf "$tarball" --wildcards '*/COPYING' | grep -q 'MIT License' || fail "th
   [st, out] = system(['romprog -f ' fullfile(dir, 'srcrom.bin')]);
   assert(st, 0);
   assert(! isempty(strfind(out, 'New source firmware id: 7720a102')));
+  [st, out] = system('romprog');
+  assert(st, 0);
+  assert(! isempty(strfind(out, fullfile(dir, 'share', 'qda7720', 'srcrom.bin'))));
   [n, total] = test('qda7720_call', 'quiet', stdout);
   [n2, total2] = test('qda7720_open', 'quiet', stdout);
   exit(double(n != total || n2 != total2 || total == 0 || total2 == 0));")
+
+echo "== the README's package example, as printed"
+mkdir -p "$scratch/readme/build" "$scratch/pkg2"
+ln -s "$tarball" "$scratch/readme/build/"
+(cd "$scratch/readme" && octave --path "$src/tests/toolbox" --eval \
+   "pkg prefix $scratch/pkg2 $scratch/pkg2; pkg local_list $scratch/pkg2/local_list; pkg global_list $scratch/pkg2/global_list;
+    run_doc_examples('$src/README.md', {}, 'package')") >/dev/null \
+  || fail "the README's package example did not run as printed"
 echo "check-install: install and package OK"

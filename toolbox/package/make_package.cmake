@@ -2,6 +2,7 @@
 #   <NAME>/DESCRIPTION, COPYING, INDEX
 #   <NAME>/inst/  plug-in, driver library, every .m file of the plug-in's
 #                 folder (private/ included), the sample image srcrom.bin
+#                 (also in share/qda7720/, romprog's default without VXIPNPPATH)
 #   <NAME>/bin/   romprog, mksrcrom (pkg load adds this folder to EXEC_PATH)
 #   <NAME>/doc/   README.md, romprog.md, simulator.md, examples/
 file(REMOVE_RECURSE ${STAGE})
@@ -10,6 +11,8 @@ file(MAKE_DIRECTORY ${top}/inst ${top}/bin ${top}/doc/examples)
 
 file(COPY ${DESCRIPTION} ${PROJECT_SOURCE}/COPYING DESTINATION ${top})
 file(COPY ${PLUGIN} ${DRIVER} ${BIN_DIR}/srcrom.bin DESTINATION ${top}/inst)
+# Also where romprog (bin/) looks for its default image: ../share/qda7720.
+file(COPY ${BIN_DIR}/srcrom.bin DESTINATION ${top}/inst/share/qda7720)
 file(GLOB mfiles RELATIVE ${BIN_DIR} ${BIN_DIR}/*.m)
 file(GLOB private_mfiles ${BIN_DIR}/private/*.m)
 foreach(f ${mfiles})
