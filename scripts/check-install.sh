@@ -23,7 +23,7 @@ prefix=$scratch/prefix
 cmake --install "$build" --prefix "$prefix" >/dev/null
 mexdir=$prefix/lib/qda7720
 for f in "$mexdir/qda7720.mex" "$mexdir/qda7720.m" "$mexdir/qda7720_commands.m" "$mexdir/qda7720_constants.m" \
-         "$mexdir/qda7720_call.m" "$mexdir/qda7720_open.m" \
+         "$mexdir/qda7720_call.m" "$mexdir/qda7720_open.m" "$mexdir/qda7720_last_failure.m" \
          "$mexdir/private/qda7720_driver_statuses.m" "$mexdir/libqda7720_32.so" \
          "$prefix/bin/romprog" "$prefix/bin/mksrcrom" "$prefix/share/qda7720/srcrom.bin" \
          "$prefix/share/doc/qda7720/README.md" "$prefix/share/doc/qda7720/examples/qda7720_demo.m"; do
