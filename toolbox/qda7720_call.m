@@ -283,7 +283,8 @@ function lines = explain(fault, command, args, requested)
     return;
   end
   if any(strcmp(fault, {'invalidName', 'nameTooLong'}))
-    near = nearest(command, {qda7720_commands().name});
+    all_commands = qda7720_commands();  % (no indexing of a call's result: MATLAB has none)
+    near = nearest(command, {all_commands.name});
     if isempty(near)
       lines{end + 1} = sprintf('no command is named ''%s'' (the commands: help qda7720)', command);
     else
@@ -324,7 +325,8 @@ function lines = explain(fault, command, args, requested)
       v = args{k};
       if strcmp(fault, 'constantLookup')
         what = sprintf('%s is no constant', describe(v));
-        near = nearest(v, {qda7720_constants().name});
+        all_constants = qda7720_constants();
+        near = nearest(v, {all_constants.name});
         if ~isempty(near)
           what = sprintf('%s; did you mean %s?', what, strjoin(near, ', '));
         end

@@ -121,3 +121,21 @@ end
 %! qda7720_call('close', h);
 
 %!error id=qda7720:driverResourceNotFound h = qda7720_open('VXI0::9::INSTR');
+
+%!function open_a_missing_module()
+%! h = qda7720_open('VXI0::9::INSTR');
+%!endfunction
+
+%!test
+%! % A failure to open is raised at the caller's line, with no frame of
+%! % qda7720_open or qda7720_call, and kept as the last failure.
+%! try
+%!   open_a_missing_module();
+%!   error('no error raised');
+%! catch err
+%!   assert(err.identifier, 'qda7720:driverResourceNotFound');
+%!   assert(err.stack(1).name, 'open_a_missing_module');
+%!   assert(! any(ismember({err.stack.name}, {'qda7720_open', 'qda7720_call'})));
+%!   f = qda7720_last_failure();
+%!   assert({f.command, f.name}, {'init', 'ERR_RESOURCE_NOT_FOUND'});
+%! end
