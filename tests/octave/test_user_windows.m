@@ -58,3 +58,17 @@
 %! unwind_protect_cleanup
 %!   st = qda7720 ('close', h);
 %! end_unwind_protect
+
+%!test
+%! % A window is read for blocksizes up to 8192 values; a larger blocksize
+%! % takes none (ERR_OUT_OF_RANGE).
+%! h = open_module ();
+%! unwind_protect
+%!   w = 0.5 - 0.5 * cos (2 * pi * (0:8191)' / 8192);
+%!   assert (qda7720 ('setBlocksize', h, 1, 8192), int32 (0));
+%!   assert (qda7720 ('setUserWindow', h, 1, w, 1), int32 (0));
+%!   assert (qda7720 ('setBlocksize', h, 1, 8208), int32 (0));
+%!   assert (qda7720 ('setUserWindow', h, 1, [w; ones(16, 1)], 1), int32 (-1074001662));
+%! unwind_protect_cleanup
+%!   st = qda7720 ('close', h);
+%! end_unwind_protect
