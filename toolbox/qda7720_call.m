@@ -522,7 +522,7 @@ end
 %! % of the simulated rack gives one; the rack is read when no session is
 %! % open, so these come before the shared session below.
 %! ini = [tempname() '.ini'];
-%! write_rack(ini, {'[fault warn]', 'command = setSpan', 'status = 7', ...
+%! write_rack(ini, {'[fault warn]', 'command = setSpan', 'status = 5', ...
 %!                  '[fault warn2]', 'command = getSpan', 'status = 0x3FFC0903'});
 %! setenv('QDA7720_SIM_CONFIG', ini);
 %! s = uint32(0);
@@ -537,7 +537,7 @@ end
 %!   qda7720_call('setSpan', s, 1, 20000);
 %!   [msg, id] = lastwarn();
 %!   assert(id, 'qda7720:driverWarning');
-%!   assert(msg, 'qda7720(''setSpan'') warned: status 7 (0x00000007): Unknown warning 7 (0x00000007)');
+%!   assert(msg, 'qda7720(''setSpan'') warned: status 5 (0x00000005): Unknown warning 5 (0x00000005)');
 %!   lastwarn('');
 %!   v = qda7720_call('getSpan', s, 1);
 %!   [msg, id] = lastwarn();

@@ -126,6 +126,8 @@
 %!     [st, w, count] = qda7720 ('getMeasWarning', h, 1, 10);
 %!     assert ([st count], [int32(0) int32(1)]);
 %!     assert (w(1), int16 (warn));
+%!     [st, text] = qda7720 ('error_message', h, warn);
+%!     assert (strncmp (text, 'Warning: order tracking lost the block: ', 40));
 %!   unwind_protect_cleanup
 %!     st = qda7720 ('close', h);
 %!   end_unwind_protect

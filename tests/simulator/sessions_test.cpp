@@ -78,7 +78,8 @@ TEST(Sessions, EveryStatusHasItsOwnShortTextAndUnknownOnesAGenericOne) {
   EXPECT_EQ(statuses.size(), texts.size());
   EXPECT_EQ("No error", message(0));
   EXPECT_EQ("Unknown error -5 (0xFFFFFFFB)", message(-5));
-  EXPECT_EQ("Unknown warning 7 (0x00000007)", message(7));
+  EXPECT_EQ("Unknown warning 5 (0x00000005)", message(5));
+  EXPECT_EQ("Warning: order tracking lost the block: RPM too low", message(7));
 }
 
 TEST(Sessions, ChannelCountsAndGroupsOfTheDefaultModule) {
