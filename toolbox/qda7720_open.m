@@ -36,10 +36,31 @@ function [session, closer] = qda7720_open(resource, idQuery, reset)
   if nargin < 3
     reset = 1;
   end
-  session = qda7720_call('init', resource, idQuery, reset);
+  try
+    session = qda7720_call('init', resource, idQuery, reset);
+  catch err
+    refused_open(err);
+  end
   if nargout > 1
     closer = onCleanup(@() close_session(session));
   end
+end
+
+function refused_open(err)
+  % A driver error passes as it is. A refused call is about the arguments
+  % of init, which are this function's shifted by one: the message says
+  % so. The stack stays the caller's (qda7720_call left out its frames).
+  if strncmp(err.identifier, 'qda7720:driver', 14) || ~strncmp(err.identifier, 'qda7720:', 8)
+    rethrow(err);
+  end
+  msg = ['qda7720_open(resource, idQuery, reset) passes its arguments to ' ...
+         'qda7720_call(''init'', resource, idQuery, reset), which refused them:' char(10) err.message];
+  if exist('qda7720_last_failure', 'file') == 2
+    failure = qda7720_last_failure();
+    failure.message = msg;
+    qda7720_last_failure(failure);
+  end
+  error(struct('message', msg, 'identifier', err.identifier, 'stack', err.stack));
 end
 
 function close_session(session)
@@ -121,6 +142,22 @@ end
 %! qda7720_call('close', h);
 
 %!error id=qda7720:driverResourceNotFound h = qda7720_open('VXI0::9::INSTR');
+
+%!test
+%! % Wrong arguments: the plug-in's identifier, and a message that says
+%! % which of qda7720_open's arguments init was given.
+%! try
+%!   h = qda7720_open(8);
+%!   error('no error raised');
+%! catch err
+%!   assert(err.identifier, 'qda7720:stringExpected');
+%!   lines = strsplit(err.message, "\n");
+%!   assert(lines{1}, 'qda7720_open(resource, idQuery, reset) passes its arguments to qda7720_call(''init'', resource, idQuery, reset), which refused them:');
+%!   assert(lines{2}, 'qda7720_call(''init''): String data expected.');
+%!   assert(! isempty(strfind(err.message, 'argument 2 (resource): a double 1x1 given')));
+%!   assert(qda7720_last_failure().message, err.message);
+%! end
+%!error id=qda7720:constantLookup h = qda7720_open('VXI0::8::INSTR', 'YES');
 
 %!function open_a_missing_module()
 %! h = qda7720_open('VXI0::9::INSTR');
