@@ -64,19 +64,35 @@ const std::vector<double> &anti_alias_taps() {
 int anti_alias_reach() { return (kAntiAliasTaps - 1) / 2; }
 
 double anti_alias_gain(double f, double fs) {
-  double rel = std::fabs(f) / fs;
+  // The response tabulated once at 4096 steps up to half the sample rate,
+  // read with linear interpolation (a tone whose frequency moves asks for
+  // it at every sample).
+  constexpr int kSteps = 4096;
+  static const std::vector<double> table = [] {
+    std::vector<double> t(kSteps + 1);
+    for (int i = 0; i <= kSteps; ++i)
+      t[static_cast<size_t>(i)] = fir_gain(anti_alias_taps(), 0.5 * i / kSteps);
+    return t;
+  }();
+  const double rel = std::fabs(f) / fs;
   if (!(rel <= 0.5)) return 1e-4;
-  return fir_gain(anti_alias_taps(), rel);
+  if (rel <= 1 / 2.56) return 1.0;  // up to the span: flat (the ripple is below 0.002 dB)
+  const double x = rel / 0.5 * kSteps;
+  const int i = std::min(kSteps - 1, static_cast<int>(x));
+  const double frac = x - i;
+  return table[static_cast<size_t>(i)] * (1 - frac) + table[static_cast<size_t>(i) + 1] * frac;
 }
 
 void fir_apply(const std::vector<double> &h, const double *x, int64_t n, double *out) {
-  for (int64_t i = 0; i < n; ++i) out[i] = 0;
+  double *__restrict o = out;
+  for (int64_t i = 0; i < n; ++i) o[i] = 0;
   // Tap by tap over the whole stretch: the inner loop has no dependence
-  // between iterations, so the compiler vectorises it.
+  // between iterations (and out does not overlap x), so the compiler
+  // vectorises it.
   for (size_t k = 0; k < h.size(); ++k) {
     const double c = h[k];
-    const double *xk = x + k;
-    for (int64_t i = 0; i < n; ++i) out[i] += c * xk[i];
+    const double *__restrict xk = x + k;
+    for (int64_t i = 0; i < n; ++i) o[i] += c * xk[i];
   }
 }
 

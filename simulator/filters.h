@@ -24,9 +24,10 @@ double fir_gain(const std::vector<double> &h, double f);
 const std::vector<double> &anti_alias_taps();
 // Samples the anti-alias filter reaches on either side of the one it makes.
 int anti_alias_reach();
-// Gain of the anti-alias filter for a tone of f Hz sampled at fs: its
-// response up to half the sample rate, and the analog stage's 80 dB
-// beyond.
+// Gain of the anti-alias filter for a tone of f Hz sampled at fs: 1 up to
+// the span (fs / 2.56; the filter's ripple there is below 0.002 dB), its
+// response from there to half the sample rate, and the analog stage's
+// 80 dB beyond.
 double anti_alias_gain(double f, double fs);
 
 // out[i] = sum_k h[k] x[i + k] for i < n: x holds n + h.size() - 1 samples.

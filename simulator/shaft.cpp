@@ -9,7 +9,9 @@
 #include <limits>
 
 #include "constants.h"
+#include "filters.h"
 #include "params.h"
+#include "signals.h"
 
 namespace sim {
 
@@ -184,6 +186,7 @@ std::string parse_input_section(const std::string &rest, int *la, int *input) {
 OrderSignal::OrderSignal(const Module &m, int input, double fs) : shaft_(m.cfg), fs_(fs) {
   auto it = m.cfg.orders.find(input);
   if (it != m.cfg.orders.end()) components_ = it->second;
+  filtered_ = anti_alias_on(m, input);
 }
 
 // Over a stretch of samples within one piece of the profile the angle is
@@ -209,8 +212,11 @@ void OrderSignal::add(int64_t start, int64_t n, double *out) const {
       double zr = std::cos(p0), zi = std::sin(p0);      // the component's phase
       double sr = std::cos(s0), si = std::sin(s0);      // its step to the next sample
       const double gr = std::cos(g), gi = std::sin(g);  // the step's own change
+      // With the anti-alias filters on, each order at the filters' gain at
+      // its frequency at the stretch's start.
+      const double peak = filtered_ ? c.peak * anti_alias_gain(c.order * v, fs_) : c.peak;
       for (int64_t k = 0; k < len; ++k) {
-        o[k] += c.peak * zi;
+        o[k] += peak * zi;
         const double nr = zr * sr - zi * si, ni = zr * si + zi * sr;
         zr = nr;
         zi = ni;

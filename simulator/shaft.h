@@ -65,6 +65,7 @@ class OrderSignal {
  private:
   Shaft shaft_;
   double fs_;
+  bool filtered_ = false;  // the input's anti-alias filters are on
   std::vector<OrderComponent> components_;
 };
 

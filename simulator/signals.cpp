@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "constants.h"
+#include "filters.h"
 #include "params.h"
 
 namespace sim {
@@ -201,7 +202,7 @@ void Tone::add(int64_t start, int64_t n, double *out) const {
 
 // ---- sources ----------------------------------------------------------------------------
 
-SourceSignal::SourceSignal(const Module &m, int source, double fs) {
+SourceSignal::SourceSignal(const Module &m, int source, double fs, bool filtered) {
   const ChanType type = ChanType::Source;
   if (param_value(m, Param::Active, type, source) != qda7720::CHANNEL_ON) return;
   double output = param_value(m, Param::SourceOutput, type, source);
@@ -220,13 +221,20 @@ SourceSignal::SourceSignal(const Module &m, int source, double fs) {
   }
   double freq = param_value(m, Param::SineFreq, type, source);
   double phase = param_value(m, Param::SinePhase, type, source) * kPi / 180.0;
+  // A steady tone passes the anti-alias filter at the filter's gain at its
+  // frequency; bursts, noise and arbitrary waves go through the filter.
+  fir_ =
+      filtered &&
+      (burst_ || (mode != int_of(qda7720::SOURCE_MODE_SINE) && mode != int_of(qda7720::SOURCE_MODE_MSINE)));
+  auto gain = [&](double f) { return filtered && !fir_ ? anti_alias_gain(f, fs) : 1.0; };
   if (mode == int_of(qda7720::SOURCE_MODE_SINE) || mode == int_of(qda7720::SOURCE_MODE_BSINE)) {
     wave_ = Wave::Tones;
-    tones_.emplace_back(amplitude_, freq / fs, phase);
+    tones_.emplace_back(amplitude_ * gain(freq), freq / fs, phase);
   } else if (mode == int_of(qda7720::SOURCE_MODE_MSINE)) {
     // Three tones at f, 2f and 3f, a third of the amplitude each.
     wave_ = Wave::Tones;
-    for (int h = 1; h <= 3; ++h) tones_.emplace_back(amplitude_ / 3.0, h * freq / fs, h * phase);
+    for (int h = 1; h <= 3; ++h)
+      tones_.emplace_back(amplitude_ / 3.0 * gain(h * freq), h * freq / fs, h * phase);
   } else if (is_random(mode)) {
     // Gaussian noise, RMS a quarter of the amplitude, clipped at the
     // amplitude. Periodic random repeats every source block.
@@ -262,10 +270,8 @@ double SourceSignal::value_at(int64_t n) const {
   return amplitude_ * static_cast<double>(buffer[static_cast<size_t>(i)]) / 2147483648.0;
 }
 
-const double *SourceSignal::piece(int64_t start, int64_t n) const {
-  if (memo_start_ == start && memo_count_ == n) return memo_.data();
-  memo_.assign(static_cast<size_t>(n), 0.0);
-  double *out = memo_.data();
+void SourceSignal::generate(int64_t start, int64_t n, double *out) const {
+  std::fill(out, out + n, 0.0);
   if (wave_ == Wave::Tones) {
     for (const Tone &t : tones_) t.add(start, n, out);
   } else {
@@ -274,9 +280,24 @@ const double *SourceSignal::piece(int64_t start, int64_t n) const {
   if (burst_)
     for (int64_t i = 0; i < n; ++i)
       if (!burst_on(start + i)) out[i] = 0.0;
+}
+
+const double *SourceSignal::piece(int64_t start, int64_t n) const {
+  if (memo_start_ == start && memo_count_ == n) return memo_.data();
+  memo_.resize(static_cast<size_t>(n));
+  if (fir_) {
+    // The filter is centred: output sample k is made from the samples
+    // reach before and after it.
+    const int64_t reach = anti_alias_reach();
+    wide_.resize(static_cast<size_t>(n + 2 * reach));
+    generate(start - reach, n + 2 * reach, wide_.data());
+    fir_apply(anti_alias_taps(), wide_.data(), n, memo_.data());
+  } else {
+    generate(start, n, memo_.data());
+  }
   memo_start_ = start;
   memo_count_ = n;
-  return out;
+  return memo_.data();
 }
 
 void SourceSignal::add(int64_t start, int64_t n, double gain, double *out) const {
@@ -289,10 +310,16 @@ void SourceSignal::add(int64_t start, int64_t n, double gain, double *out) const
   }
 }
 
-std::shared_ptr<const SourceSignal> SourceBank::get(const Module &m, int source, double fs) {
-  auto &slot = sources_[{&m, source}];
-  if (!slot) slot = std::make_shared<const SourceSignal>(m, source, fs);
+std::shared_ptr<const SourceSignal> SourceBank::get(const Module &m, int source, double fs, bool filtered) {
+  auto &slot = sources_[std::make_tuple(&m, source, filtered)];
+  if (!slot) slot = std::make_shared<const SourceSignal>(m, source, fs, filtered);
   return slot;
+}
+
+bool anti_alias_on(const Module &m, int input) {
+  const ChanType type = ChanType::Input;
+  return param_value(m, Param::AntiAliasAnalog, type, input) == qda7720::ANTI_ALIAS_ANALOG_ON ||
+         param_value(m, Param::AntiAliasDigital, type, input) != qda7720::ANTI_ALIAS_DIGITAL_OFF;
 }
 
 // ---- inputs -----------------------------------------------------------------------------
@@ -320,18 +347,15 @@ InputSignal::InputSignal(const Module &m, int input, double fs, SourceBank *bank
   if (m.cfg.sources <= 0) return;
   // Loopback: input i (from 0) sees source i mod S.
   int src = input % m.cfg.sources;
-  source_ = bank ? bank->get(m, src, fs) : std::make_shared<const SourceSignal>(m, src, fs);
+  // What the input sees of its source passes its anti-alias filters.
+  const bool filtered = anti_alias_on(m, input);
+  source_ =
+      bank ? bank->get(m, src, fs, filtered) : std::make_shared<const SourceSignal>(m, src, fs, filtered);
   if (source_->silent()) {
     source_.reset();
     return;
   }
   source_gain_ = 1.0;
-  // The anti-alias filters remove tones above the span.
-  bool filtered = param_value(m, Param::AntiAliasAnalog, type, input) == qda7720::ANTI_ALIAS_ANALOG_ON ||
-                  param_value(m, Param::AntiAliasDigital, type, input) != qda7720::ANTI_ALIAS_DIGITAL_OFF;
-  if (filtered && source_is_sine(m, src) &&
-      param_value(m, Param::SineFreq, ChanType::Source, src) > fs / 2.56)
-    source_gain_ = 1e-4;
 }
 
 void InputSignal::samples(int64_t start, int64_t n, double *out) const {

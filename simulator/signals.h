@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -21,6 +22,9 @@ namespace sim {
 // charge mode, RangeMike in the microphone modes, Range otherwise
 // (InputMode).
 Param input_range_param(const Module &m, int input);
+// Whether an input's anti-alias filters are on (AntiAliasAnalog or
+// AntiAliasDigital).
+bool anti_alias_on(const Module &m, int input);
 // An input's full scale, volts peak.
 double input_full_scale(const Module &m, int input);
 
@@ -51,7 +55,10 @@ struct Tone {
 // it for a read, then ask it for any samples while the settings hold.
 class SourceSignal {
  public:
-  SourceSignal(const Module &m, int source, double fs);
+  // filtered: as an input with its anti-alias filters on sees it (tones
+  // scaled by the filter's gain at their frequency, every other wave
+  // through the filter itself).
+  SourceSignal(const Module &m, int source, double fs, bool filtered = false);
   // Adds gain x the output (volts) of samples [start, start + n) to out.
   void add(int64_t start, int64_t n, double gain, double *out) const;
   bool silent() const { return wave_ == Wave::None; }
@@ -66,6 +73,7 @@ class SourceSignal {
   enum class Wave { None, Tones, Noise, Arbitrary };
   double value_at(int64_t n) const;  // noise and arbitrary waves
   bool burst_on(int64_t n) const;
+  void generate(int64_t start, int64_t n, double *out) const;  // before the filter
   Wave wave_ = Wave::None;
   double amplitude_ = 0;
   std::vector<Tone> tones_;
@@ -74,7 +82,8 @@ class SourceSignal {
   const std::vector<int32_t> *buffer_ = nullptr;
   bool burst_ = false;
   double burst_period_ = 0, burst_on_ = 0;  // samples
-  mutable std::vector<double> memo_;
+  bool fir_ = false;                        // passed through the anti-alias filter
+  mutable std::vector<double> memo_, wide_;
   mutable int64_t memo_start_ = 0, memo_count_ = -1;
 };
 
@@ -82,10 +91,10 @@ class SourceSignal {
 // see it.
 class SourceBank {
  public:
-  std::shared_ptr<const SourceSignal> get(const Module &m, int source, double fs);
+  std::shared_ptr<const SourceSignal> get(const Module &m, int source, double fs, bool filtered);
 
  private:
-  std::map<std::pair<const Module *, int>, std::shared_ptr<const SourceSignal>> sources_;
+  std::map<std::tuple<const Module *, int, bool>, std::shared_ptr<const SourceSignal>> sources_;
 };
 
 // What one input channel sees with its settings resolved once.

@@ -196,6 +196,10 @@ TEST(Sources, ArbitraryBuffersPlayThroughTheLoopback) {
   EXPECT_EQ(64, st2);
   EXPECT_EQ(1024, st3);
   ASSERT_EQ(0, qda7720_setRange(s.h, 1, 0.0));
+  // Sample for sample (the words alternate at half the sample rate, which
+  // the anti-alias filters would remove).
+  ASSERT_EQ(0, qda7720_setAntiAliasAnalog(s.h, 1, 0));
+  ASSERT_EQ(0, qda7720_setAntiAliasDigital(s.h, 1, 0));
   ASSERT_EQ(0, qda7720_initMeasure(s.h, 1));
   std::vector<double> d(1024);
   int32_t n;
