@@ -149,6 +149,30 @@ TEST(Config, TheFileFormat) {
   }
 }
 
+TEST(Config, ChannelCountsUpToTheirLimits) {
+  struct Case {
+    const char *key;
+    int limit;
+    const char *reason;
+  } cases[] = {{"inputs", 256, "line 2: inputs must be 0..256"},
+               {"sources", 64, "line 2: sources must be 0..64"},
+               {"tachs", 16, "line 2: tachs must be 0..16"}};
+  for (const Case &c : cases) {
+    {
+      RackConfig rack("[module 8]\n" + std::string(c.key) + " = " + std::to_string(c.limit) + "\n");
+      Session s;
+      ASSERT_EQ(0, s.status) << c.key << ": " << message(s.status);
+      int32_t all, counts[3];
+      ASSERT_EQ(0, qda7720_getNumChans(s.h, &all, &counts[0], &counts[1], &counts[2]));
+      const int which = std::string(c.key) == "inputs" ? 0 : std::string(c.key) == "sources" ? 1 : 2;
+      EXPECT_EQ(c.limit, counts[which]) << c.key;
+    }
+    std::string text =
+        open_error("[module 8]\n" + std::string(c.key) + " = " + std::to_string(c.limit + 1) + "\n");
+    EXPECT_NE(std::string::npos, text.find(c.reason)) << text;
+  }
+}
+
 TEST(Config, NumbersAreDecimalOrHexadecimal) {
   struct Case {
     const char *text;
