@@ -77,11 +77,12 @@ void make_spectrum(const Measurement &meas, const ChanRef &ref, InputReading &r)
 }
 
 // The octave data of the input at the end of its current block: its
-// analysis runs on the input's stream from the start of the measurement.
-void make_octave(const Measurement &meas, const ChanRef &ref, InputReading &r) {
+// analysis runs on the input's stream from the start of the measurement
+// (the read's sources, shared through bank, computed once for its inputs).
+void make_octave(const Measurement &meas, const ChanRef &ref, InputReading &r, SourceBank *bank) {
   if (!r.octave_bank) r.octave_bank = std::make_shared<OctaveBank>(*ref.mod, ref.index, meas.fs);
   r.octave_bank->values_at(*ref.mod, ref.index,
-                           meas.blocks[static_cast<size_t>(r.block)].start + meas.blocksize, &r.octave);
+                           meas.blocks[static_cast<size_t>(r.block)].start + meas.blocksize, &r.octave, bank);
   r.octave_made = true;
 }
 
@@ -217,7 +218,7 @@ qda_status_t read_data(Cmd cmd, qda_session_t session, int32_t id, int32_t dataT
         make_spectrum(meas, cb.ref, reading);
     }
     if (freq && !reading.spectrum_made) make_spectrum(meas, cb.ref, reading);
-    if (octave && !reading.octave_made) make_octave(meas, cb.ref, reading);
+    if (octave && !reading.octave_made) make_octave(meas, cb.ref, reading, &bank);
     reading.delivered |= type_bit;
     last_b = std::max(last_b, reading.block);
     const double full = input_full_scale(m, cb.ref.index);

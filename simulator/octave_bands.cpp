@@ -169,7 +169,7 @@ void cascade(Band *const *bands, const double *x, int64_t n, double *const *ys) 
 class OctaveAnalysis {
  public:
   OctaveAnalysis(const Module &m, int input, double fs);
-  void run(const Module &m, int input, int64_t end);
+  void run(const Module &m, int input, int64_t end, SourceBank *bank);
   void values(std::vector<double> *out) const;
   size_t size() const { return bands_.size(); }
 
@@ -315,12 +315,12 @@ void OctaveAnalysis::feed(int level, const double *x, int64_t n) {
   if (!out.empty()) feed(level + 1, out.data(), static_cast<int64_t>(out.size()));
 }
 
-void OctaveAnalysis::run(const Module &m, int input, int64_t end) {
+void OctaveAnalysis::run(const Module &m, int input, int64_t end, SourceBank *bank) {
   if (end <= done_ || bands_.empty()) {
     done_ = std::max(done_, end);
     return;
   }
-  InputSignal signal(m, input, fs_);
+  InputSignal signal(m, input, fs_, bank);
   std::vector<double> chunk(static_cast<size_t>(kChunk));
   while (done_ < end) {
     const int64_t n = std::min(kChunk, end - done_);
@@ -364,8 +364,9 @@ OctaveBank::OctaveBank(const Module &m, int input, double fs) : analysis_(new Oc
 OctaveBank::~OctaveBank() { delete analysis_; }
 size_t OctaveBank::bands() const { return analysis_->size(); }
 
-void OctaveBank::values_at(const Module &m, int input, int64_t end, std::vector<double> *values) {
-  analysis_->run(m, input, end);
+void OctaveBank::values_at(const Module &m, int input, int64_t end, std::vector<double> *values,
+                           SourceBank *bank) {
+  analysis_->run(m, input, end, bank);
   analysis_->values(values);
 }
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "rack.h"
+#include "signals.h"
 
 namespace sim {
 
@@ -31,7 +32,9 @@ class OctaveBank {
   OctaveBank &operator=(const OctaveBank &) = delete;
   // Runs the input's stream up to sample `end` (exclusive) and writes the
   // band values then (RMS volts, weighted; one per band).
-  void values_at(const Module &m, int input, int64_t end, std::vector<double> *values);
+  // bank: sources shared with other inputs' analyses (may be null).
+  void values_at(const Module &m, int input, int64_t end, std::vector<double> *values,
+                 SourceBank *bank = nullptr);
   size_t bands() const;
 
  private:

@@ -283,21 +283,25 @@ void SourceSignal::generate(int64_t start, int64_t n, double *out) const {
 }
 
 const double *SourceSignal::piece(int64_t start, int64_t n) const {
-  if (memo_start_ == start && memo_count_ == n) return memo_.data();
-  memo_.resize(static_cast<size_t>(n));
+  for (int k = 0; k < kMemoPieces; ++k)
+    if (memo_start_[k] == start && memo_count_[k] == n) return memo_[k].data();
+  const int slot = memo_next_;
+  memo_next_ = (memo_next_ + 1) % kMemoPieces;
+  std::vector<double> &memo = memo_[slot];
+  memo.resize(static_cast<size_t>(n));
   if (fir_) {
     // The filter is centred: output sample k is made from the samples
     // reach before and after it.
     const int64_t reach = anti_alias_reach();
     wide_.resize(static_cast<size_t>(n + 2 * reach));
     generate(start - reach, n + 2 * reach, wide_.data());
-    fir_apply(anti_alias_taps(), wide_.data(), n, memo_.data());
+    fir_apply(anti_alias_taps(), wide_.data(), n, memo.data());
   } else {
-    generate(start, n, memo_.data());
+    generate(start, n, memo.data());
   }
-  memo_start_ = start;
-  memo_count_ = n;
-  return memo_.data();
+  memo_start_[slot] = start;
+  memo_count_[slot] = n;
+  return memo.data();
 }
 
 void SourceSignal::add(int64_t start, int64_t n, double gain, double *out) const {

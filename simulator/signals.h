@@ -64,9 +64,10 @@ class SourceSignal {
   bool silent() const { return wave_ == Wave::None; }
 
   static constexpr int64_t kPiece = 2048;
-  // The output of [start, start + n), n at most kPiece; the latest piece is
-  // kept, as the inputs that see this source ask for the same samples in
-  // turn.
+  // The output of [start, start + n), n at most kPiece; the latest pieces
+  // are kept, as the inputs that see this source ask for the same samples
+  // in turn (piece by piece, or a whole stretch each, as the octave
+  // analysis does).
   const double *piece(int64_t start, int64_t n) const;
 
  private:
@@ -83,8 +84,10 @@ class SourceSignal {
   bool burst_ = false;
   double burst_period_ = 0, burst_on_ = 0;  // samples
   bool fir_ = false;                        // passed through the anti-alias filter
-  mutable std::vector<double> memo_, wide_;
-  mutable int64_t memo_start_ = 0, memo_count_ = -1;
+  static constexpr int kMemoPieces = 8;
+  mutable std::vector<double> memo_[kMemoPieces], wide_;
+  mutable int64_t memo_start_[kMemoPieces] = {}, memo_count_[kMemoPieces] = {-1, -1, -1, -1, -1, -1, -1, -1};
+  mutable int memo_next_ = 0;
 };
 
 // The sources of a read, each resolved once and shared by the inputs that
