@@ -62,12 +62,13 @@ double peak_of(const double *v, int64_t n) {
 
 // Measures the input's current block as a module that computes spectra
 // does: the time data are kept and the spectrum folded into the average.
-void make_spectrum(const Measurement &meas, const ChanRef &ref, InputReading &r) {
+void make_spectrum(const Measurement &meas, const ChanRef &ref, InputReading &r, SourceBank *bank) {
   const Module &m = *ref.mod;
   const InputState &in = m.inputs[static_cast<size_t>(ref.index)];
   r.samples.resize(static_cast<size_t>(meas.blocksize));
-  block_samples(m, ref.index, meas.blocks[static_cast<size_t>(r.block)].start, meas.blocksize, meas.fs,
-                r.samples.data());
+  // The read's sources are shared through bank: computed once for its inputs.
+  InputSignal(m, ref.index, meas.fs, bank)
+      .clipped(meas.blocks[static_cast<size_t>(r.block)].start, meas.blocksize, r.samples.data());
   r.peak = peak_of(r.samples.data(), meas.blocksize);
   std::vector<double> lines =
       spectrum(in, param_value(m, Param::Window, ChanType::Input, ref.index), r.samples);
@@ -215,9 +216,9 @@ qda_status_t read_data(Cmd cmd, qda_session_t session, int32_t id, int32_t dataT
       // An input whose frequency data are on has every block measured into
       // its spectrum (and its average), whichever data a read takes.
       if ((in.enables & (1 << int_of(qda7720::FREQ_DATA))) && spectrum_blocksize(meas.blocksize))
-        make_spectrum(meas, cb.ref, reading);
+        make_spectrum(meas, cb.ref, reading, &bank);
     }
-    if (freq && !reading.spectrum_made) make_spectrum(meas, cb.ref, reading);
+    if (freq && !reading.spectrum_made) make_spectrum(meas, cb.ref, reading, &bank);
     if (octave && !reading.octave_made) make_octave(meas, cb.ref, reading, &bank);
     reading.delivered |= type_bit;
     last_b = std::max(last_b, reading.block);
