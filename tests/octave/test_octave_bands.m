@@ -128,3 +128,28 @@
 %!     st = qda7720 ('close', h);
 %!   end_unwind_protect
 %! end
+
+%!test
+%! % OCTAVE_HOLD_MODE_MAX holds a band's largest value: once the tone stops,
+%! % the held band keeps its RMS while the exponential detector decays.
+%! rms = 0.5 / sqrt (2);
+%! cases = {'OCTAVE_HOLD_MODE_MAX', 0, 0.2; 'OCTAVE_HOLD_MODE_OFF', -60, 40};
+%! for c = 1:rows (cases)
+%!   [hold, expected, tolerance] = cases{c, :};
+%!   h = bands_setup ('OCTAVE_MODE_THIRD', 'SOURCE_MODE_SINE', 1000, ...
+%!                    {'setOctaveStartFreq', 100, 'setOctaveStopFreq', 10000, ...
+%!                     'setOctaveAvgMode', 'OCTAVE_AVG_MODE_EXP', 'setOctaveHoldMode', hold});
+%!   unwind_protect
+%!     for b = 1:6
+%!       x = read_type (h, 'OCTAVE_DATA', 64);
+%!     end
+%!     assert (20 * log10 (x(11) / rms), 0, 0.2);
+%!     assert (qda7720 ('setActive', h, 4097, 'CHANNEL_OFF'), int32 (0));
+%!     for b = 1:8      % 1.28 s: ten time constants
+%!       x = read_type (h, 'OCTAVE_DATA', 64);
+%!     end
+%!     assert (20 * log10 (x(11) / rms), expected, tolerance);
+%!   unwind_protect_cleanup
+%!     st = qda7720 ('close', h);
+%!   end_unwind_protect
+%! end
