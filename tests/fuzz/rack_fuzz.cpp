@@ -35,9 +35,9 @@ std::string g_path;
   std::abort();
 }
 
-const char *const kKeys[] = {"state",   "model",   "serial",   "inputs", "sources",  "tachs",
-                             "rpm",     "rom_id",  "rom_date", "hw_id",  "hw_date",  "orders",
-                             "command", "channel", "call",     "status", "group_id", "delay_ms"};
+const char *const kKeys[] = {"state",  "model",    "serial",   "inputs",   "sources", "tachs",   "rpm",
+                             "rom_id", "rom_date", "hw_id",    "hw_date",  "orders",  "command", "channel",
+                             "call",   "status",   "group_id", "delay_ms", "pace"};
 
 const char *const kSections[] = {"rack", "module", "source", "input", "fault"};
 
@@ -80,6 +80,8 @@ std::string value_of(FuzzedDataProvider &in, const std::string &key) {
     }
     return v;
   }
+  if (key == "pace" && in.ConsumeBool())
+    return in.PickValueInArray({"immediate", "realtime", "Realtime", ""});
   if (key == "command" && in.ConsumeBool())
     return in.PickValueInArray({"init", "setSpan", "srcProgRomImage", "readFloat64Data", "close", "bogus"});
   return number(in);
