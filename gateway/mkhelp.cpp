@@ -92,13 +92,53 @@ std::vector<Family> families() {
   return all;
 }
 
+// A setting of driver/parameters.def as the help shows it.
+struct Parameter {
+  std::string kind, minimum, maximum;
+  std::vector<std::string> choices;
+  std::string unit, description;
+};
+
+#define QDA_TEXT(...) #__VA_ARGS__
+#define QDA_EXPANDED_TEXT(...) QDA_TEXT(__VA_ARGS__)
+
+std::map<std::string, Parameter> parameters() {
+  std::map<std::string, Parameter> all;
+#define QDA_C(name) name
+#define QDA_PARAM(name, kind, scope, applies, minimum, maximum, fallback, step, rule, choices, unit, \
+                  description, ...)                                                                  \
+  all[#name] = {#kind,                                                                               \
+                QDA_EXPANDED_TEXT(minimum),                                                          \
+                QDA_EXPANDED_TEXT(maximum),                                                          \
+                items(QDA_EXPANDED_TEXT(choices)),                                                   \
+                unit,                                                                                \
+                description};
+#include "parameters.def"
+  return all;
+}
+
+// A setting's command: its description composed from the parameter's, its
+// unit and limits (a number) or its choices (one of a list).
+Command settingCommand(const char *command, const char *family, const Parameter &p, const std::string &role) {
+  std::string description =
+      role == "SET"   ? "Sets " + p.description + "."
+      : role == "GET" ? "Reads " + p.description + "."
+                      : "Reads the limits of " + p.description + ": minimum, maximum, default and step.";
+  if (p.kind == "ENUM") return {command, family, description, "", {}, p.choices};
+  return {command, family, description, p.unit, {p.minimum, p.maximum}, {}};
+}
+
 std::vector<Command> commands() {
   std::vector<Command> all;
-#define QDA_COMMAND(family, command, description) all.push_back({#command, #family, description, "", {}, {}});
-#define QDA_PARAMETER(family, command, description, unit, minimum, maximum) \
+  const std::map<std::string, Parameter> settings = parameters();
+#define QDA_COMMAND(family, command, description, ...) \
+  all.push_back({#command, #family, description, "", {}, {}});
+#define QDA_PARAMETER(family, command, description, unit, minimum, maximum, ...) \
   all.push_back({#command, #family, description, unit, {#minimum, #maximum}, {}});
-#define QDA_CHOICE(family, command, description, choices) \
+#define QDA_CHOICE(family, command, description, choices, ...) \
   all.push_back({#command, #family, description, "", {}, items(#choices)});
+#define QDA_SETTING(family, command, parameter, role, ...) \
+  all.push_back(settingCommand(#command, #family, settings.at(#parameter), #role));
 #include "commands.def"
   return all;
 }

@@ -16,18 +16,19 @@ namespace sim {
 namespace {
 
 const ParamDesc kParams[] = {
-#define QDA_PARAM(name, kind, scope, applies, mn, mx, def, step, rule, allowed) \
-  {#name,                                                                       \
-   Kind::kind,                                                                  \
-   Scope::scope,                                                                \
-   applies,                                                                     \
-   static_cast<double>(mn),                                                     \
-   static_cast<double>(mx),                                                     \
-   static_cast<double>(def),                                                    \
-   static_cast<double>(step),                                                   \
-   Rule::rule,                                                                  \
+#define QDA_C(name) qda7720::name
+#define QDA_PARAM(name, kind, scope, applies, mn, mx, def, step, rule, allowed, ...) \
+  {#name,                                                                            \
+   Kind::kind,                                                                       \
+   Scope::scope,                                                                     \
+   applies,                                                                          \
+   static_cast<double>(mn),                                                          \
+   static_cast<double>(mx),                                                          \
+   static_cast<double>(def),                                                         \
+   static_cast<double>(step),                                                        \
+   Rule::rule,                                                                       \
    std::vector<double>{QDA_SIM_UNWRAP allowed}},
-#include "params.def"
+#include "parameters.def"
 };
 static_assert(sizeof kParams / sizeof kParams[0] == kParamCount, "one descriptor per parameter");
 

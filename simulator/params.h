@@ -1,5 +1,6 @@
-// The parameter engine: one table of parameter descriptors (params.def)
-// serves every set, get and limits command of the module.
+// The parameter engine: one table of parameter descriptors (expanded from
+// driver/parameters.def) serves every set, get and limits command of the
+// module.
 #ifndef QDA_SIM_PARAMS_H
 #define QDA_SIM_PARAMS_H
 
@@ -13,7 +14,7 @@ namespace sim {
 
 enum class Param : int {
 #define QDA_PARAM(name, ...) name,
-#include "params.def"
+#include "parameters.def"
   count_
 };
 constexpr int kParamCount = static_cast<int>(Param::count_);

@@ -21,7 +21,7 @@ struct Measurement;      // measure.h
 enum class Param : int;  // params.h
 
 // Sets of channel types, as masks of type_bit: the types a parameter
-// applies to (params.def) or a command accepts.
+// applies to (driver/parameters.def) or a command accepts.
 enum : unsigned { IN = 1, SRC = 2, TACH = 4, ALL = 7, IN_SRC = 3, IN_TACH = 5 };
 inline unsigned type_bit(ChanType t) { return 1u << static_cast<int>(t); }
 
