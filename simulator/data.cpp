@@ -232,7 +232,7 @@ qda_status_t read_data(Cmd cmd, qda_session_t session, int32_t id, int32_t dataT
     double order_peak = 0;
     if (order) {
       int w = order_spectrum(m, cb.ref.index, meas.blocks[static_cast<size_t>(reading.block)].start,
-                             meas.blocksize, meas.fs, meas.span, &orders, &order_peak);
+                             meas.blocksize, meas.fs, meas.span, &orders, &order_peak, &bank);
       if (w && std::find(lost.begin(), lost.end(), w) == lost.end()) lost.push_back(w);
       kept = &orders;
     }

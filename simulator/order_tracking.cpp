@@ -101,14 +101,14 @@ int64_t order_record(const Module &m) {
 }
 
 int order_spectrum(const Module &m, int input, int64_t start, int64_t n, double fs, double span,
-                   std::vector<double> *lines, double *peak) {
+                   std::vector<double> *lines, double *peak, SourceBank *bank) {
   const int64_t count = order_lines(m), record = order_record(m);
   lines->assign(static_cast<size_t>(count), 0.0);
   // The block with the filter's reach on each side: the module's resampler
   // works on the continuous stream.
   const int64_t margin = kHalf + 1;
   std::vector<double> x(static_cast<size_t>(n + 2 * margin));
-  InputSignal(m, input, fs).clipped(start - margin, n + 2 * margin, x.data());
+  InputSignal(m, input, fs, bank).clipped(start - margin, n + 2 * margin, x.data());
   *peak = 0;
   for (int64_t i = margin; i < margin + n; ++i) *peak = std::max(*peak, std::fabs(x[static_cast<size_t>(i)]));
 

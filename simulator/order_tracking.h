@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "rack.h"
+#include "signals.h"
 
 namespace sim {
 
@@ -26,9 +27,10 @@ int64_t order_record(const Module &m);
 //   LOST_NOT_ENOUGH_TACHS   no tach of the module is on, or its edges in the
 //                           block are fewer than 4 or span fewer revolutions;
 //   LOST_RPM_TOO_HIGH       MaxOrder at the highest speed of the record lies above the span.
-// *peak receives the largest magnitude of the block's clipped volts.
+// *peak receives the largest magnitude of the block's clipped volts. bank:
+// the read's sources, shared with its other inputs (may be null).
 int order_spectrum(const Module &m, int input, int64_t start, int64_t n, double fs, double span,
-                   std::vector<double> *lines, double *peak);
+                   std::vector<double> *lines, double *peak, SourceBank *bank = nullptr);
 
 }  // namespace sim
 
