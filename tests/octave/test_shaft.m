@@ -134,19 +134,22 @@
 %! end
 
 %!test
-%! % Arming by speed and time on the run-up: each block starts where the
-%! % shaft reaches the next arm point, and the trailer gives the speed
-%! % there; past the last step no block comes.
-%! f0 = 10; f1 = 100; T = 20; fs = 3200;
+%! % Arming by speed and time: each block starts where the shaft reaches
+%! % the next arm point, getNextArmRpm tells it beforehand and the trailer
+%! % gives the speed there; past the last step no block comes.
+%! up = @(t) rpm_at (t, 10, 100, 20);       % 600 -> 6000 rev/min over 20 s
+%! down = @(t) rpm_at (t, 100, 10, 20);     % 6000 -> 600
 %! cases = {
-%!   % arm mode, RpmLow, RpmHigh, RpmInterval, ArmTimeInterval, block start speeds (rev/min)
-%!   'ARM_RPM_RUNUP',   1000, 3000, 500, 1, [1000 1500 2000 2500 3000]
-%!   'ARM_RPM_DELTA',   1000, 2000, 400, 1, [1000 1400 1800]
-%!   'ARM_TIME',        600,  6000, 100, 4, rpm_at([0 4 8 12 16 20], f0, f1, T)
+%!   % arm mode, rack rpm, profile, RpmLow, RpmHigh, RpmInterval, ArmTimeInterval, block start speeds, last
+%!   'ARM_RPM_RUNUP',   '600, 6000, 20', up,   1000, 3000, 500,  1, [1000 1500 2000 2500 3000], true
+%!   'ARM_RPM_RUNDOWN', '6000, 600, 20', down, 1000, 3000, 500,  1, [3000 2500 2000 1500 1000], true
+%!   'ARM_RPM_DELTA',   '600, 6000, 20', up,   1000, 2000, 400,  1, [1000 1400 1800], true
+%!   'ARM_TIME',        '600, 6000, 20', up,   600,  6000, 100,  4, up([0 4 8 12 16 20]), false
+%!   'ARM_TIME_OR_RPM', '600, 6000, 20', up,   600,  6000, 1000, 5, [600 1600 2600 3600 4600 5600 6000], false
 %! };
 %! for c = 1:rows (cases)
-%!   [mode, low, high, step, period, speeds] = cases{c, :};
-%!   h = rack_session (sprintf ('[module 8]\nrpm = 600, 6000, 20\n'));
+%!   [mode, rack, profile, low, high, step, period, speeds, last] = cases{c, :};
+%!   h = rack_session (sprintf ('[module 8]\nrpm = %s\n', rack));
 %!   unwind_protect
 %!     assert (qda7720 ('setSpan', h, 1, 1250), int32 (0));
 %!     assert (qda7720 ('setActive', h, 8193, 'CHANNEL_ON'), int32 (0));
@@ -157,17 +160,15 @@
 %!     assert (qda7720 ('setArmTimeInterval', h, 1, period), int32 (0));
 %!     assert (qda7720 ('initMeasure', h, 1), int32 (0));
 %!     for b = 1:numel (speeds)
-%!       if (! strcmp (mode, 'ARM_TIME'))
-%!         [st, next] = qda7720 ('getNextArmRpm', h, 1);
-%!         assert (next, speeds(b), 1e-6);
-%!       end
+%!       [st, next] = qda7720 ('getNextArmRpm', h, 1);
+%!       assert (next, speeds(b), 1e-6);
 %!       [st, x, n] = qda7720 ('readFloat64Data', h, 1, 'TIME_DATA', 1024, 'NO_WAIT_FLAG');
 %!       assert (st, int32 (0));
 %!       [st, t0, t2, rpm1, rpm2, info, number, span, rate] = qda7720 ('readTrailerData', h);
 %!       assert (rpm1, speeds(b), 1e-3 * speeds(b));
-%!       assert (rpm_at (t0, f0, f1, T), speeds(b), 1e-3 * speeds(b));
+%!       assert (profile (t0), speeds(b), 1e-3 * speeds(b));
 %!     end
-%!     if (! strcmp (mode, 'ARM_TIME'))
+%!     if (last)
 %!       [st, x, n] = qda7720 ('readFloat64Data', h, 1, 'TIME_DATA', 1024, 'NO_WAIT_FLAG');
 %!       assert (st, int32 (-1074001654));     % ERR_NO_DATA
 %!     end
