@@ -146,6 +146,35 @@ int main(int argc, char **argv) {
   call(again, 2, {text("getSpan"), handle(session), number(1)});
   expect(!again.failed && again.status() == 0, "the plug-in still works after refused calls");
 
+  // Order tracking of input 1 on the default rack's shaft (3000 rev/min,
+  // tach 1 on): 4096 samples at 3200 samples/s hold 64 revolutions, the
+  // default DeltaOrder of 0.1 and MaxOrder of 10 give lines 0..100.
+  const std::vector<std::vector<mxArray *>> order_setup = {
+      {text("setSpan"), handle(session), number(1), number(1250)},
+      {text("setBlocksize"), handle(session), number(1), number(4096)},
+      {text("setActive"), handle(session), number(8193), text("CHANNEL_ON")},
+      {text("setEnable"), handle(session), number(1), text("ENABLE_TYPE_ORDER"), text("ENABLE_ON")},
+      {text("initMeasure"), handle(session), number(1)}};
+  bool order_ready = true;
+  for (const std::vector<mxArray *> &in : order_setup) {
+    Call c;
+    call(c, 1, in);
+    order_ready = order_ready && !c.failed && c.status() == 0;
+  }
+  expect(order_ready, "order data enabled and a measurement of input 1 with tach 1 begun");
+  Call orders;
+  call(orders, 3,
+       {text("readFloat64Data"), handle(session), number(1), text("ORDER_DATA"), number(200),
+        text("WAIT_FLAG")});
+  double lines = NAN;  // the count, in the class the plug-in gives it
+  if (!orders.failed && orders.out[2] && mxGetClassID(orders.out[2]) == mxDOUBLE_CLASS)
+    lines = *static_cast<const double *>(mxGetData(orders.out[2]));
+  if (!orders.failed && orders.out[2] && mxGetClassID(orders.out[2]) == mxINT32_CLASS)
+    lines = *static_cast<const int32_t *>(mxGetData(orders.out[2]));
+  expect(!orders.failed && orders.status() == 0 && lines == 101,
+         "readFloat64Data(session, 1, 'ORDER_DATA', 200, 'WAIT_FLAG') gives 101 order lines (" +
+             std::to_string(lines) + ", status " + std::to_string(orders.status()) + ")");
+
   Call close;
   call(close, 1, {text("close"), handle(session)});
   expect(!close.failed && close.status() == 0, "qda7720('close', session) returns 0");
