@@ -176,3 +176,34 @@
 %!     st = qda7720 ('close', h);
 %!   end_unwind_protect
 %! end
+
+%!test
+%! % Orders pass the anti-alias filters like every signal: order 30 of a
+%! % shaft at 6000 rev/min (3000 Hz) lies above half of 3200 samples/s; with
+%! % the filters on it is gone from the time data, with them off it aliases
+%! % to 200 Hz. Order 1 (100 Hz) passes either way.
+%! cases = {
+%!   % analog filter, digital filter, the 200 Hz line (V), tolerance
+%!   'ANTI_ALIAS_ANALOG_ON',  'ANTI_ALIAS_DIGITAL_ON',  0,   5e-4
+%!   'ANTI_ALIAS_ANALOG_OFF', 'ANTI_ALIAS_DIGITAL_OFF', 0.5, 5e-3
+%! };
+%! N = 4096;
+%! for c = 1:rows (cases)
+%!   [analog, digital, alias, tol] = cases{c, :};
+%!   h = rack_session (sprintf ('[module 8]\nrpm = 6000\n[input 8.1]\norders = 1 0.5, 30 0.5\n'));
+%!   unwind_protect
+%!     assert (qda7720 ('setSpan', h, 1, 1250), int32 (0));
+%!     assert (qda7720 ('setBlocksize', h, 1, N), int32 (0));
+%!     assert (qda7720 ('setRange', h, 1, 10), int32 (0));
+%!     assert (qda7720 ('setAntiAliasAnalog', h, 1, analog), int32 (0));
+%!     assert (qda7720 ('setAntiAliasDigital', h, 1, digital), int32 (0));
+%!     assert (qda7720 ('initMeasure', h, 1), int32 (0));
+%!     [st, x, n] = qda7720 ('readFloat64Data', h, 1, 'TIME_DATA', N, 'WAIT_FLAG');
+%!     assert ([st n], [int32(0) int32(N)]);
+%!     X = abs (fft (x)) * 2 / N;            % 0.78125 Hz a line
+%!     assert (X(129), 0.5, 5e-3);           % 100 Hz
+%!     assert (X(257), alias, tol);          % 200 Hz
+%!   unwind_protect_cleanup
+%!     st = qda7720 ('close', h);
+%!   end_unwind_protect
+%! end
