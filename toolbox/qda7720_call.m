@@ -66,24 +66,25 @@ function varargout = qda7720_call(command, varargin)
 %   See also qda7720, qda7720_open, qda7720_last_failure, qda7720_commands.
 
   % Per command name: how many outputs to ask of the plug-in (status
-  % included) and whether its first output stays in the driver's class.
+  % included) and which of them become doubles.
   persistent known;
   if isempty(known)
     known = struct();
   end
-  native = ischar(command) && strcmp(command, '-native');
-  if native
+  if ischar(command) && isfield(known, command)
+    entry = known.(command);
+  elseif ischar(command) && ~isempty(command) && command(1) == '-'
+    if ~strcmp(command, '-native')
+      [varargout{1:nargout}] = qda7720(command, varargin{:});
+      return;
+    end
     if isempty(varargin)
       raise('qda7720:noInput', 'qda7720_call(''-native''): the command name is missing', '', []);
     end
     command = varargin{1};
     varargin(1) = [];
-  end
-  if ischar(command) && isfield(known, command)
-    entry = known.(command);
-  elseif ischar(command) && ~isempty(command) && command(1) == '-'
-    [varargout{1:nargout}] = qda7720(command, varargin{:});
-    return;
+    [entry, known] = command_entry(command, known);
+    entry.convert = [];  % every output in the driver's class
   else
     [entry, known] = command_entry(command, known);
   end
@@ -98,22 +99,20 @@ function varargout = qda7720_call(command, varargin)
   if status ~= 0
     report(command, status, driver_session(command, varargin));
   end
-  if ~native
-    for k = 2:numel(out)
-      if isinteger(out{k}) && ~(k == 2 && entry.keepFirst)
-        out{k} = double(out{k});
-      end
-    end
+  if entry.convert  % (empty for most commands: one test on the fast path)
+    out = as_doubles(out, entry.convert, command);
   end
   varargout = out(2:end);
 end
 
 function [entry, known] = command_entry(command, known)
   % Every output of the command, so that a call asking for fewer still
-  % runs; kept in known (a struct field per command: names are
-  % identifiers). Without the introspection functions on the path (a
-  % plug-in built with mex alone), as many as the caller asks for.
-  entry = struct('count', 1, 'keepFirst', keeps_first(command));
+  % runs, and the outputs (status first) that become doubles: those of an
+  % integer class, but for what keeps the driver's class. Kept in known (a
+  % struct field per command: names are identifiers). Without the
+  % introspection functions on the path (a plug-in built with mex alone),
+  % as many as the caller asks for, converted by their class (inf).
+  entry = struct('count', 1, 'convert', inf);
   if ~ischar(command) || ~isvarname(command) || exist('qda7720_commands', 'file') == 0
     return;  % not a command name: the plug-in reports it
   end
@@ -123,7 +122,24 @@ function [entry, known] = command_entry(command, known)
     return;  % an unknown name: the plug-in reports it
   end
   entry.count = numel(c.outputs);
+  entry.convert = find(~cellfun('isempty', regexp(c.outputKinds, '^u?int', 'once')));
+  entry.convert = entry.convert(entry.convert > 1 + keeps_first(command));
   known.(command) = entry;
+end
+
+function out = as_doubles(out, convert, command)
+  % The outputs convert (indices, status first) as doubles; convert inf:
+  % every output of an integer class.
+  if isinf(convert(1))
+    convert = find(cellfun('isclass', out, 'int8') | cellfun('isclass', out, 'uint8') | ...
+                   cellfun('isclass', out, 'int16') | cellfun('isclass', out, 'uint16') | ...
+                   cellfun('isclass', out, 'int32') | cellfun('isclass', out, 'uint32') | ...
+                   cellfun('isclass', out, 'int64') | cellfun('isclass', out, 'uint64'));
+    convert = convert(convert > 1 + keeps_first(command));
+  end
+  for k = convert
+    out{k} = double(out{k});
+  end
 end
 
 function keep = keeps_first(command)

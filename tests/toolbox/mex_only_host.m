@@ -35,6 +35,10 @@ function mex_only_host(plugin, library, toolbox, status_table)
   g = qda7720_call('createChannelGroup', h, 2, [1 2]);
   assert(g < 0);
   qda7720_call('setBlocksize', h, g, 'BLOCKSIZE_MIN');
+  % Numbers as doubles by their class alone; -native keeps the driver's.
+  assert(class(qda7720_call('getBlocksize', h, g)), 'double');
+  assert(class(qda7720_call('-native', 'getBlocksize', h, g)), 'int32');
+  assert(class(g), 'double');
   [lo, hi, default, step] = qda7720_call('getSpanLimits', h, 1);
   assert(hi >= lo);
   assert(qda7720_call('-constant', 'CHANNEL_ON'), qda7720('-constant', 'CHANNEL_ON'));
