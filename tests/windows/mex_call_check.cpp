@@ -114,6 +114,47 @@ int main(int argc, char **argv) {
   expect(!get.failed && get.status() == 0 && span == 5000,
          "qda7720('getSpan', session, 1) reads back 5000 (" + std::to_string(span) + ")");
 
+  // The module's own analysis: a 1 V, 1 kHz sine on input 1 at 12800
+  // samples/s in 8192-sample blocks, its spectrum line (640) and its
+  // third-octave band (an exponential detector, settled after two blocks).
+  for (std::vector<mxArray *> in : std::vector<std::vector<mxArray *>>{
+           {text("setActive"), handle(session), number(4097), text("CHANNEL_ON")},
+           {text("setBlocksize"), handle(session), number(1), number(8192)},
+           {text("setEnable"), handle(session), number(1), text("ENABLE_TYPE_FREQ"), text("ENABLE_ON")},
+           {text("setEnable"), handle(session), number(1), text("ENABLE_TYPE_OCTAVE"), text("ENABLE_ON")},
+           {text("setOctaveStartFreq"), handle(session), number(1), number(1000)},
+           {text("setOctaveStopFreq"), handle(session), number(1), number(1000)},
+           {text("initMeasure"), handle(session), number(1)}}) {
+    Call c;
+    call(c, 1, in);
+    expect(!c.failed && c.status() == 0, "a setting for the analysis returns 0");
+  }
+  auto value = [](const Call &c, size_t i) {
+    return c.failed || c.out.size() < 2 || !c.out[1] || mxGetClassID(c.out[1]) != mxDOUBLE_CLASS ||
+                   mxGetM(c.out[1]) * mxGetN(c.out[1]) <= i
+               ? NAN
+               : static_cast<const double *>(mxGetData(c.out[1]))[i];
+  };
+  Call freq;
+  call(freq, 3,
+       {text("readFloat64Data"), handle(session), number(1), text("FREQ_DATA"), number(4096),
+        text("WAIT_FLAG")});
+  const double line = value(freq, 640);
+  expect(freq.status() == 0 && std::fabs(line - 1.0) < 0.01,
+         "FREQ_DATA: the 1 kHz line reads 1 V (" + std::to_string(line) + ")");
+  double band = NAN;
+  int32_t octave_status = 0;
+  for (int b = 0; b < 3; ++b) {
+    Call octave;
+    call(octave, 3,
+         {text("readFloat64Data"), handle(session), number(1), text("OCTAVE_DATA"), number(4),
+          text("WAIT_FLAG")});
+    octave_status = octave.status();
+    band = value(octave, 0);
+  }
+  expect(octave_status == 0 && std::fabs(band - std::sqrt(0.5)) < 0.02,
+         "OCTAVE_DATA: the 1 kHz third reads 0.707 V RMS (" + std::to_string(band) + ")");
+
   Call serial;
   call(serial, 2, {text("getSerialNum"), handle(session), number(8)});
   expect(!serial.failed && serial.status() == 0 && serial.string(1) == "US41000008",
