@@ -71,19 +71,22 @@
 %! % that sleeps far longer before its first read finds the FIFO full, and
 %! % the read delivers the oldest block still held: the block number jumps
 %! % past 1, and
-%! % LOST_DATA_SHIFTED_OUT_FIFO says so, once.
+%! % LOST_DATA_SHIFTED_OUT_FIFO says so, once. The read is the only call
+%! % here that moves the reader on before the warnings are taken (a
+%! % blockAvailable between them could shift out one more block on a slow
+%! % machine, with a warning of its own); the block after it is held.
 %! h = paced_setup (20000, 1024, 2048);
 %! unwind_protect
 %!   pause (0.5);
 %!   [st, waiting] = qda7720 ('getCurrentValue', h, 1, 'CURRENT_VAL_FIFO_AVAIL');
 %!   assert (waiting, 2048);
-%!   [st, ready] = qda7720 ('blockAvailable', h, 1);
-%!   assert (ready, int32 (1));
 %!   [st, next] = read_block (h, 'NO_WAIT_FLAG');
 %!   assert (st, int32 (0));
 %!   assert (next > 2);                      % blocks 1 .. next - 1 were lost
 %!   lost = qda7720 ('-constant', 'LOST_DATA_SHIFTED_OUT_FIFO');
 %!   assert (warnings (h), int16 (lost));
+%!   [st, ready] = qda7720 ('blockAvailable', h, 1);
+%!   assert (ready, int32 (1));
 %!   [st, after] = read_block (h, 'WAIT_FLAG');
 %!   assert (st, int32 (0));
 %!   assert (after > next);
