@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "list_text.h"
 #include "qda7720.h"
 
 namespace {
@@ -48,22 +49,6 @@ struct Constant {
   std::string group;
 };
 
-// "(A, B, C)" as its items.
-std::vector<std::string> items(const std::string &list) {
-  std::vector<std::string> out;
-  std::string current;
-  for (char c : list) {
-    if (c == '(' || c == ' ') continue;
-    if (c == ',' || c == ')') {
-      if (!current.empty()) out.push_back(current);
-      current.clear();
-    } else {
-      current += c;
-    }
-  }
-  return out;
-}
-
 std::vector<Family> families() {
   std::vector<Family> all;
 #define IN_SESSION(name) {"session", #name},
@@ -92,51 +77,24 @@ std::vector<Family> families() {
   return all;
 }
 
-// A setting of driver/parameters.def as the help shows it.
-struct Parameter {
-  std::string kind, minimum, maximum;
-  std::vector<std::string> choices;
-  std::string unit, description;
-};
-
-#define QDA_TEXT(...) #__VA_ARGS__
-#define QDA_EXPANDED_TEXT(...) QDA_TEXT(__VA_ARGS__)
-
-std::map<std::string, Parameter> parameters() {
-  std::map<std::string, Parameter> all;
-#define QDA_C(name) name
-#define QDA_PARAM(name, kind, scope, applies, minimum, maximum, fallback, step, rule, choices, unit, \
-                  description, ...)                                                                  \
-  all[#name] = {#kind,                                                                               \
-                QDA_EXPANDED_TEXT(minimum),                                                          \
-                QDA_EXPANDED_TEXT(maximum),                                                          \
-                items(QDA_EXPANDED_TEXT(choices)),                                                   \
-                unit,                                                                                \
-                description};
-#include "parameters.def"
-  return all;
-}
-
 // A setting's command: its description composed from the parameter's, its
 // unit and limits (a number) or its choices (one of a list).
-Command settingCommand(const char *command, const char *family, const Parameter &p, const std::string &role) {
-  std::string description =
-      role == "SET"   ? "Sets " + p.description + "."
-      : role == "GET" ? "Reads " + p.description + "."
-                      : "Reads the limits of " + p.description + ": minimum, maximum, default and step.";
+Command settingCommand(const char *command, const char *family, const qda_lists::Setting &p,
+                       const std::string &role) {
+  std::string description = qda_lists::settingDescription(p, role);
   if (p.kind == "ENUM") return {command, family, description, "", {}, p.choices};
   return {command, family, description, p.unit, {p.minimum, p.maximum}, {}};
 }
 
 std::vector<Command> commands() {
   std::vector<Command> all;
-  const std::map<std::string, Parameter> settings = parameters();
+  const std::map<std::string, qda_lists::Setting> settings = qda_lists::settings();
 #define QDA_COMMAND(family, command, description, ...) \
   all.push_back({#command, #family, description, "", {}, {}});
 #define QDA_PARAMETER(family, command, description, unit, minimum, maximum, ...) \
   all.push_back({#command, #family, description, unit, {#minimum, #maximum}, {}});
 #define QDA_CHOICE(family, command, description, choices, ...) \
-  all.push_back({#command, #family, description, "", {}, items(#choices)});
+  all.push_back({#command, #family, description, "", {}, qda_lists::items(#choices)});
 #define QDA_SETTING(family, command, parameter, role, ...) \
   all.push_back(settingCommand(#command, #family, settings.at(#parameter), #role));
 #include "commands.def"
@@ -145,7 +103,7 @@ std::vector<Command> commands() {
 
 InputChoices inputChoices() {
   InputChoices all;
-#define QDA_INPUT_CHOICE(command, input, choices, ...) all[{#command, #input}] = items(#choices);
+#define QDA_INPUT_CHOICE(command, input, choices, ...) all[{#command, #input}] = qda_lists::items(#choices);
 #include "input_choices.def"
   return all;
 }
@@ -191,31 +149,15 @@ bool checkInputChoices(const InputChoices &rows, const std::vector<Family> &fams
   return ok;
 }
 
-// The group of every constant: its name up to its last underscore, or a
-// shorter prefix when no other name shares that one.
+// Every constant with its group (see list_text.h).
 std::vector<Constant> constants() {
   std::vector<Constant> all;
 #define QDA_CONSTANT(name, value) all.push_back({#name, static_cast<double>(value), ""});
 #include "constants.def"
-  auto shorter = [](const std::string &group) {
-    if (group.empty()) return group;
-    size_t cut = group.find_last_of('_', group.size() - 2);
-    return cut == std::string::npos ? std::string() : group.substr(0, cut + 1);
-  };
-  for (Constant &c : all) {
-    size_t cut = c.name.find_last_of('_');
-    c.group = cut == std::string::npos ? "" : c.name.substr(0, cut + 1);
-  }
-  for (bool changed = true; changed;) {
-    changed = false;
-    std::map<std::string, int> sizes;
-    for (const Constant &c : all) ++sizes[c.group];
-    for (Constant &c : all)
-      if (!c.group.empty() && sizes[c.group] == 1) {
-        c.group = shorter(c.group);
-        changed = true;
-      }
-  }
+  std::vector<std::string> names;
+  for (const Constant &c : all) names.push_back(c.name);
+  std::vector<std::string> groups = qda_lists::constantGroups(names);
+  for (size_t i = 0; i < all.size(); ++i) all[i].group = groups[i];
   return all;
 }
 

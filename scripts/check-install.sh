@@ -3,7 +3,8 @@
 # - `cmake --install` into a scratch prefix: the expected files and nothing
 #   of the tests or benchmarks, RUNPATHs relative to $ORIGIN only, the demo
 #   run by octave-cli with only the prefix's plug-in folder on its path,
-#   romprog with the installed sample image, its default without VXIPNPPATH;
+#   romprog with the installed sample image, its default without VXIPNPPATH,
+#   the Python package imported from beside the driver and its demo run;
 # - the Octave package: built, installed with pkg into a scratch package
 #   prefix (never the user's own), loaded in a fresh octave-cli, where the
 #   plug-in, its help, the checked calls (their tests) and romprog answer.
@@ -26,7 +27,9 @@ for f in "$mexdir/qda7720.mex" "$mexdir/qda7720.m" "$mexdir/qda7720_commands.m" 
          "$mexdir/qda7720_call.m" "$mexdir/qda7720_open.m" "$mexdir/qda7720_last_failure.m" \
          "$mexdir/private/qda7720_driver_statuses.m" "$mexdir/libqda7720_32.so" \
          "$prefix/bin/romprog" "$prefix/bin/mksrcrom" "$prefix/share/qda7720/srcrom.bin" \
-         "$prefix/share/doc/qda7720/README.md" "$prefix/share/doc/qda7720/examples/qda7720_demo.m"; do
+         "$prefix/share/doc/qda7720/README.md" "$prefix/share/doc/qda7720/examples/qda7720_demo.m" \
+         "$mexdir/qda7720/__init__.py" "$mexdir/qda7720/_rows.py" "$mexdir/qda7720/__init__.pyi" \
+         "$prefix/share/doc/qda7720/examples/qda7720_demo.py"; do
   [ -f "$f" ] || fail "not installed: ${f#"$prefix"/}"
 done
 stray=$(find "$prefix" -iname '*test*' -o -iname '*bench*' -o -name 'minimal_read*' -o -name '*fuzz*')
@@ -58,6 +61,19 @@ grep -q 'MIT License' "$prefix/share/doc/qda7720/COPYING" || fail "COPYING not i
 (cd "$scratch/run" && octave --path "$src/tests/toolbox" --path "$mexdir" --eval \
    "run_doc_examples('$readme', {'qda7720', 'qda7720_call', 'qda7720_open', 'qda7720_last_failure'})" >/dev/null) \
   || fail "an example of the installed README or help did not run as printed"
+# The Python package beside the driver finds it there (no QDA7720_DRIVER);
+# Debian's interpreter has numpy and matplotlib.
+(cd "$scratch/run" && env -u QDA7720_DRIVER PYTHONPATH="$mexdir" MPLCONFIGDIR="$scratch/run" /usr/bin/python3 -B -c "
+import qda7720
+assert qda7720.__file__ == '$mexdir/qda7720/__init__.py', qda7720.__file__
+assert qda7720.driver_path == '$mexdir/libqda7720_32.so', qda7720.driver_path
+with qda7720.open('VXI0::8::INSTR') as s:
+    s.setSpan(1, 5000)
+    assert s.getSpan(1) == 5000
+") || fail "the installed Python package did not work"
+(cd "$scratch/run" && env -u QDA7720_DRIVER PYTHONPATH="$mexdir" MPLCONFIGDIR="$scratch/run" \
+   QDA7720_DEMO_PNG=$scratch/run/demo_py.png /usr/bin/python3 -B "$prefix/share/doc/qda7720/examples/qda7720_demo.py")
+[ -s "$scratch/run/demo_py.png" ] || fail "the installed Python demo wrote no picture"
 
 echo "== Octave package: pkg install into a scratch package prefix"
 cmake --build "$build" --target octave_package >/dev/null
