@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
@@ -23,7 +24,6 @@
 
 #include "list_text.h"
 #include "qda7720.h"
-#include "status.h"
 
 namespace {
 
@@ -166,24 +166,19 @@ std::vector<Constant> constants() {
   return all;
 }
 
-// Every documented status but success, with the class a failure raises:
-// ERR_OUT_OF_RANGE -> OutOfRange (OutOfRangeError, else
-// OutOfRangeDriverError, should constant groups already hold the name).
+// Every documented status but success, with the class a failure raises: the
+// status's name (ERR_OUT_OF_RANGE -> OutOfRange), or OutOfRangeError, else
+// OutOfRangeDriverError, should constant groups already hold the name.
 std::vector<Status> statuses(const std::set<std::string> &taken) {
   std::vector<Status> all;
-  int count = 0;
-  const sim::StatusText *table = sim::status_table(&count);
-  for (int i = 0; i < count; ++i) {
-    if (table[i].status == 0) continue;
-    std::string symbol = table[i].name;
-    std::string bare = symbol;
-    for (const char *prefix : {"ERR_", "WARN_"})
-      if (bare.rfind(prefix, 0) == 0) bare.erase(0, std::string(prefix).size());
-    std::string cls = camel(bare);
-    const std::string kind = table[i].status < 0 ? "Error" : "Warning";
+#define QDA_SUCCESS(...)
+#define QDA_STATUS(symbol, code, text, name, ...) \
+  all.push_back({static_cast<long>(static_cast<int32_t>(static_cast<uint32_t>(code))), #symbol, #name, text});
+#include "statuses.def"
+  for (Status &s : all) {
+    const std::string name = s.className, kind = s.code < 0 ? "Error" : "Warning";
     for (const std::string &suffix : {kind, "Driver" + kind})
-      if (taken.count(cls)) cls = camel(bare) + suffix;
-    all.push_back({static_cast<long>(table[i].status), symbol, cls, table[i].text});
+      if (taken.count(s.className)) s.className = name + suffix;
   }
   return all;
 }
@@ -683,7 +678,6 @@ void writeStub(std::FILE *out, const std::vector<Family> &fams, const std::vecto
   for (const Command &c : cmds)
     if (hasSession(*byName[c.family]))
       std::fprintf(out, "\n%s", stubDef(*byName[c.family], c, values, "    ").c_str());
-  return std::fclose(out) == 0;
 }
 
 template <typename Write>
