@@ -38,8 +38,11 @@ def test_the_tone_is_measured(demo):
     assert numpy.max(numpy.abs(x[:, 0])) == pytest.approx(demo.SINE_AMP, rel=0.01)
     away = numpy.abs(f - demo.TONE) > 50
     assert spectrum[away, 0].max() < 1e-3
-    # Input 2: noise of at most 0.2 V peak, no line standing out like the tone.
-    assert 0 < numpy.max(numpy.abs(x[:, 1])) <= demo.NOISE_AMP
+    # Input 2: noise of 0.2 V peak (the anti-alias filter may overshoot it a
+    # little), no line standing out like the tone.
+    rms = numpy.sqrt(numpy.mean(x[:, 1] ** 2))
+    assert 0.1 * demo.NOISE_AMP < rms < demo.NOISE_AMP
+    assert numpy.max(numpy.abs(x[:, 1])) < 1.25 * demo.NOISE_AMP
     assert spectrum[:, 1].max() < 0.05
     assert not m["anyOverload"] and m["blockNumber"] == 4
 

@@ -41,15 +41,20 @@ def test_a_fault_of_the_rack_raises_with_the_rack_s_detail(rack):
     assert e.detail == "setBlocksize: failure injected by [fault inject]"
 
 
-def test_a_positive_status_warns_and_returns_the_outputs(rack):
-    rack("[fault warn]\ncommand = getSpan\nstatus = 7\n")
+@pytest.mark.parametrize("status,symbol", [(0x3FFC0903, ""), (status_of("LOST_RPM_TOO_LOW"), "LOST_RPM_TOO_LOW")])
+def test_a_positive_status_warns_and_returns_the_outputs(rack, status, symbol):
+    rack("[fault warn]\ncommand = getSpan\nstatus = %d\n" % status)
     with qda7720.open(RESOURCE) as s:
         with pytest.warns(qda7720.DriverWarning) as caught:
             value = s.getSpan(1)
     assert type(value) is float
     w = caught[0].message
-    assert (w.status, w.name, w.command) == (7, "", "getSpan")
-    assert str(w).startswith("getSpan warned: status 7 (0x00000007)")
+    assert (w.status, w.name, w.command) == (status, symbol, "getSpan")
+    assert str(w).startswith("getSpan warned: status %d (0x%08X%s)" % (status, status, ", " + symbol if symbol else ""))
+    if symbol:
+        assert type(w) is qda7720.LostRpmTooLow and w.text == s.error_message(status)
+    else:
+        assert type(w) is qda7720.DriverWarning
 
 
 def test_an_undocumented_error_is_a_plain_driver_error(rack):
