@@ -12,6 +12,14 @@ namespace sim {
 // status bit).
 constexpr int int_of(double constant) { return static_cast<int>(constant); }
 
+// A constant with its name, for the messages that name the limits a value
+// was checked against: QDA_SIM_NAMED(INT_MASK_MAX).
+struct NamedConstant {
+  double value;
+  const char *name;
+};
+#define QDA_SIM_NAMED(name) (::sim::NamedConstant{::qda7720::name, #name})
+
 }  // namespace sim
 
 #endif

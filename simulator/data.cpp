@@ -388,8 +388,9 @@ qda_status_t serve_getMeasWarningString(Cmd, qda_session_t session, char *text, 
   Session *s = nullptr;
   if (qda_status_t status = get_session(session, &s)) return status;
   if (length < 0) return fail(kErrNegativeCount, "getMeasWarningString: length %d is negative", length);
-  if (warning < int_of(qda7720::MEAS_WARNING_MIN) || warning > int_of(qda7720::MEAS_WARNING_MAX))
-    return fail(kErrOutOfRange, "getMeasWarningString: warning %d is outside 0..9", warning);
+  if (qda_status_t st = check_range(kErrOutOfRange, "getMeasWarningString: warning", warning,
+                                    QDA_SIM_NAMED(MEAS_WARNING_MIN), QDA_SIM_NAMED(MEAS_WARNING_MAX)))
+    return st;
   if (length == 0) return kOk;
   if (!text) return fail(kErrNullPointer, "getMeasWarningString: text address is NULL");
   copy_text(text, length, kWarningTexts[warning]);

@@ -133,8 +133,9 @@ qda_status_t serve_install(Cmd, qda_session_t session, qda_int32_t kind, const q
 qda_status_t serve_installFile(Cmd, qda_session_t session, const char *fileName, qda_int32_t kind) {
   Session *s = nullptr;
   if (qda_status_t status = get_session(session, &s)) return status;
-  if (kind < int_of(qda7720::INSTALL_MIN) || kind > int_of(qda7720::INSTALL_MAX))
-    return fail(kErrBadSetting, "installFile: kind %d is outside 0..1", kind);
+  if (qda_status_t st = check_range(kErrBadSetting, "installFile: kind", kind, QDA_SIM_NAMED(INSTALL_MIN),
+                                    QDA_SIM_NAMED(INSTALL_MAX)))
+    return st;
   qda_status_t st = check_file("installFile", fileName);
   if (st) return st;
   return install_item(*s, "installFile", fileName);
@@ -145,8 +146,9 @@ qda_status_t serve_getHWConfig(Cmd, qda_session_t session, qda_int32_t numModule
   Session *s = nullptr;
   if (qda_status_t status = get_session(session, &s)) return status;
   if (numModules < 0) return fail(kErrNegativeCount, "getHWConfig: module count %d is negative", numModules);
-  if (numModules < int_of(qda7720::GET_CONFIG_MIN) || numModules > int_of(qda7720::GET_CONFIG_MAX))
-    return fail(kErrOutOfRange, "getHWConfig: module count %d is outside 1..255", numModules);
+  if (qda_status_t st = check_range(kErrOutOfRange, "getHWConfig: module count", numModules,
+                                    QDA_SIM_NAMED(GET_CONFIG_MIN), QDA_SIM_NAMED(GET_CONFIG_MAX)))
+    return st;
   if (!logicalAddresses || !records) return fail(kErrNullPointer, "getHWConfig: an address is NULL");
   std::vector<Module *> mods;
   for (int32_t i = 0; i < numModules; ++i) {

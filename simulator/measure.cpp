@@ -294,9 +294,10 @@ qda_status_t meas_action(Session &s, Cmd cmd, int32_t id, int32_t value) {
         return fail(kErrBadSetting, "octaveCtl: %d is not one of 0, 1, 2", value);
       return kOk;
     case Cmd::updateSrcParm:
-      if (value < int_of(qda7720::SRCPARM_UPDATE_IMMED) ||
-          value > int_of(qda7720::SRCPARM_UPDATE_TRGINTRGOUT))
-        return fail(kErrBadSetting, "updateSrcParm: %d is outside 0..5", value);
+      if (qda_status_t st =
+              check_range(kErrBadSetting, "updateSrcParm:", value, QDA_SIM_NAMED(SRCPARM_UPDATE_IMMED),
+                          QDA_SIM_NAMED(SRCPARM_UPDATE_TRGINTRGOUT)))
+        return st;
       for (const ChanRef &r : refs)
         if (r.type == ChanType::Source) return kOk;
       return fail(kErrWrongChannelType, "updateSrcParm: id %d names no source channel", id);
@@ -483,9 +484,9 @@ qda_status_t meas_get_real(Session &s, Cmd cmd, int32_t id, double *value) {
 }
 
 qda_status_t meas_auto_range(Session &s, int32_t id, double seconds) {
-  if (!(seconds >= qda7720::AUTO_RANGE_TIME_MIN && seconds <= qda7720::AUTO_RANGE_TIME_MAX))
-    return fail(kErrOutOfRange, "autoRange: %g s is outside %g..%g", seconds, qda7720::AUTO_RANGE_TIME_MIN,
-                qda7720::AUTO_RANGE_TIME_MAX);
+  if (qda_status_t st = check_range(kErrOutOfRange, "autoRange: seconds", seconds,
+                                    QDA_SIM_NAMED(AUTO_RANGE_TIME_MIN), QDA_SIM_NAMED(AUTO_RANGE_TIME_MAX)))
+    return st;
   std::vector<ChanRef> refs;
   qda_status_t st = resolve_ids(s, id, &refs);
   if (st) return st;

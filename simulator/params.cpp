@@ -372,9 +372,9 @@ qda_status_t serve_setUserWindow(Cmd cmd, qda_session_t session, qda_int32_t id,
   Session *s = nullptr;
   if (qda_status_t status = get_session(session, &s)) return status;
   if (!window) return fail(kErrNullPointer, "setUserWindow: window is NULL");
-  if (!(scale >= qda7720::WINDOW_SCALE_MIN && scale <= qda7720::WINDOW_SCALE_MAX))
-    return fail(kErrOutOfRange, "setUserWindow: scale %g is outside %g..%g", scale, qda7720::WINDOW_SCALE_MIN,
-                qda7720::WINDOW_SCALE_MAX);
+  if (qda_status_t st = check_range(kErrOutOfRange, "setUserWindow: scale", scale,
+                                    QDA_SIM_NAMED(WINDOW_SCALE_MIN), QDA_SIM_NAMED(WINDOW_SCALE_MAX)))
+    return st;
   std::vector<ChanRef> inputs;
   if (qda_status_t st = channels_of(*s, cmd_name(cmd), id, IN, &inputs)) return st;
   // One value per sample of the block: the window is read for the module's

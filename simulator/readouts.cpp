@@ -124,10 +124,13 @@ qda_status_t serve_arrayControl(Cmd, qda_session_t session, qda_int32_t command,
     s->array_pos = 0;
     return kOk;
   }
-  if (command < int_of(qda7720::ARRAYCONTROL_MIN_CHANS) ||
-      command > int_of(qda7720::ARRAYCONTROL_MAX_CHANS) || command > QDA_ARRAY_CONTROL_READ_MAX)
-    return fail(kErrOutOfRange, "arrayControl: channel count %d is outside 0..%d", command,
-                int_of(qda7720::ARRAYCONTROL_MAX_CHANS));
+  if (qda_status_t st =
+          check_range(kErrOutOfRange, "arrayControl: channel count", command,
+                      QDA_SIM_NAMED(ARRAYCONTROL_MIN_CHANS), QDA_SIM_NAMED(ARRAYCONTROL_MAX_CHANS)))
+    return st;
+  if (command > QDA_ARRAY_CONTROL_READ_MAX)
+    return fail(kErrOutOfRange, "arrayControl: channel count %d is above QDA_ARRAY_CONTROL_READ_MAX (%d)",
+                command, QDA_ARRAY_CONTROL_READ_MAX);
   if (!values) return fail(kErrNullPointer, "arrayControl: values is NULL");
   std::vector<int32_t> list;
   for (int i = 0; i < command; ++i) {

@@ -89,9 +89,10 @@ qda_status_t serve_readRegister16(Cmd cmd, qda_session_t session, qda_int32_t id
 namespace {
 
 qda_status_t enable_type(const char *command_name, int32_t type) {
-  if (type < int_of(qda7720::ENABLE_TYPE_TIME) || type > int_of(qda7720::ENABLE_TYPE_USER2))
-    return fail(kErrBadSelector, "%s: enable type %d is outside 0..6", command_name, type);
-  return kOk;
+  char what[64];
+  std::snprintf(what, sizeof what, "%s: enable type", command_name);
+  return check_range(kErrBadSelector, what, type, QDA_SIM_NAMED(ENABLE_TYPE_TIME),
+                     QDA_SIM_NAMED(ENABLE_TYPE_USER2));
 }
 
 }  // namespace
@@ -118,10 +119,12 @@ qda_status_t set_enable(Session &s, Cmd cmd, int32_t id, int32_t reg, int32_t va
 qda_status_t set_interrupt(Session &s, Cmd, int32_t id, int32_t reg, int32_t value) {
   std::vector<ChanRef> refs;
   if (qda_status_t st = resolve_ids(s, id, &refs)) return st;
-  if (reg < int_of(qda7720::IRQ_PRIORITY_NONE) || reg > int_of(qda7720::IRQ_PRIORITY_MAX))
-    return fail(kErrOutOfRange, "setInterrupt: priority %d is outside 0..7", reg);
-  if (value < int_of(qda7720::INT_MASK_MIN) || value > int_of(qda7720::INT_MASK_MAX))
-    return fail(kErrOutOfRange, "setInterrupt: mask %d is outside 0..255", value);
+  if (qda_status_t st = check_range(kErrOutOfRange, "setInterrupt: priority", reg,
+                                    QDA_SIM_NAMED(IRQ_PRIORITY_NONE), QDA_SIM_NAMED(IRQ_PRIORITY_MAX)))
+    return st;
+  if (qda_status_t st = check_range(kErrOutOfRange, "setInterrupt: mask", value, QDA_SIM_NAMED(INT_MASK_MIN),
+                                    QDA_SIM_NAMED(INT_MASK_MAX)))
+    return st;
   for (const ChanRef &r : refs) {
     store_param(*r.mod, Param::InterruptMask, r.type, r.index, reg == 0 ? 0 : value);
     if (reg) store_param(*r.mod, Param::InterruptPriority, r.type, r.index, reg);
@@ -133,10 +136,12 @@ qda_status_t set_interrupt(Session &s, Cmd, int32_t id, int32_t reg, int32_t val
 qda_status_t write_i2c(Session &s, Cmd cmd, int32_t id, int32_t reg, int32_t value) {
   Module *m = nullptr;
   if (qda_status_t st = module_of(s, cmd_name(cmd), id, &m)) return st;
-  if (reg < int_of(qda7720::I2C_ADDRESS_MIN) || reg > int_of(qda7720::I2C_ADDRESS_MAX))
-    return fail(kErrOutOfRange, "writeI2C: address %d is outside 0..255", reg);
-  if (value < int_of(qda7720::I2C_MIN) || value > int_of(qda7720::I2C_MAX))
-    return fail(kErrOutOfRange, "writeI2C: value %d is outside 0..255", value);
+  if (qda_status_t st = check_range(kErrOutOfRange, "writeI2C: address", reg, QDA_SIM_NAMED(I2C_ADDRESS_MIN),
+                                    QDA_SIM_NAMED(I2C_ADDRESS_MAX)))
+    return st;
+  if (qda_status_t st = check_range(kErrOutOfRange, "writeI2C: value", value, QDA_SIM_NAMED(I2C_MIN),
+                                    QDA_SIM_NAMED(I2C_MAX)))
+    return st;
   if (reg < 64) return fail(kErrReadOnlyRegister, "writeI2C: addresses 0..63 hold the identification");
   m->i2c[static_cast<size_t>(reg)] = static_cast<uint8_t>(value);
   return kOk;
@@ -167,8 +172,9 @@ qda_status_t get_enable(Session &s, Cmd cmd, int32_t id, int32_t reg, int32_t *v
 qda_status_t read_i2c(Session &s, Cmd cmd, int32_t id, int32_t reg, int32_t *value) {
   Module *m = nullptr;
   if (qda_status_t st = module_of(s, cmd_name(cmd), id, &m)) return st;
-  if (reg < int_of(qda7720::I2C_ADDRESS_MIN) || reg > int_of(qda7720::I2C_ADDRESS_MAX))
-    return fail(kErrOutOfRange, "readI2C: address %d is outside 0..255", reg);
+  if (qda_status_t st = check_range(kErrOutOfRange, "readI2C: address", reg, QDA_SIM_NAMED(I2C_ADDRESS_MIN),
+                                    QDA_SIM_NAMED(I2C_ADDRESS_MAX)))
+    return st;
   *value = m->i2c[static_cast<size_t>(reg)];
   return kOk;
 }
@@ -190,8 +196,9 @@ qda_status_t check_src_arb_ready(Session &s, Cmd cmd, int32_t id, int32_t reg, i
 qda_status_t sca_dsp_download(Session &s, Cmd cmd, int32_t id, int32_t reg, int32_t *value) {
   Module *m = nullptr;
   if (qda_status_t st = module_of(s, cmd_name(cmd), id, &m)) return st;
-  if (reg < int_of(qda7720::SCADOWNLOAD_MIN) || reg > int_of(qda7720::SCADOWNLOAD_MAX))
-    return fail(kErrOutOfRange, "scaDspDownload: code set %d is outside 0..3", reg);
+  if (qda_status_t st = check_range(kErrOutOfRange, "scaDspDownload: code set", reg,
+                                    QDA_SIM_NAMED(SCADOWNLOAD_MIN), QDA_SIM_NAMED(SCADOWNLOAD_MAX)))
+    return st;
   *value = static_cast<int32_t>(0x5CA0D000u + static_cast<uint32_t>(reg));
   return kOk;
 }
@@ -212,13 +219,15 @@ qda_status_t serve_scaDspExecQuery(Cmd, qda_session_t session, qda_int32_t id, q
   Session *s = nullptr;
   if (qda_status_t status = get_session(session, &s)) return status;
   if (!sendData || !receiveData) return fail(kErrNullPointer, "scaDspExecQuery: an address is NULL");
-  if (command < int_of(qda7720::EXEC_CMD_MIN) || command > int_of(qda7720::EXEC_CMD_MAX))
-    return fail(kErrBadDspCommand, "scaDspExecQuery: command %d is outside 0..255", command);
-  if (sendCount < int_of(qda7720::EXEC_DATA_SIZE_MIN) || sendCount > int_of(qda7720::EXEC_DATA_SIZE_MAX))
-    return fail(kErrOutOfRange, "scaDspExecQuery: send count %d is outside 0..224", sendCount);
-  if (receiveCount < int_of(qda7720::QUERY_DATA_SIZE_MIN) ||
-      receiveCount > int_of(qda7720::QUERY_DATA_SIZE_MAX))
-    return fail(kErrOutOfRange, "scaDspExecQuery: receive count %d is outside 0..224", receiveCount);
+  if (qda_status_t st = check_range(kErrBadDspCommand, "scaDspExecQuery: command", command,
+                                    QDA_SIM_NAMED(EXEC_CMD_MIN), QDA_SIM_NAMED(EXEC_CMD_MAX)))
+    return st;
+  if (qda_status_t st = check_range(kErrOutOfRange, "scaDspExecQuery: send count", sendCount,
+                                    QDA_SIM_NAMED(EXEC_DATA_SIZE_MIN), QDA_SIM_NAMED(EXEC_DATA_SIZE_MAX)))
+    return st;
+  if (qda_status_t st = check_range(kErrOutOfRange, "scaDspExecQuery: receive count", receiveCount,
+                                    QDA_SIM_NAMED(QUERY_DATA_SIZE_MIN), QDA_SIM_NAMED(QUERY_DATA_SIZE_MAX)))
+    return st;
   Module *m = nullptr;
   ChanRef ref;
   qda_status_t st = module_of(*s, "scaDspExecQuery", id, &m, &ref);

@@ -272,8 +272,9 @@ qda_status_t set_lock_mode(Session &s, int32_t value) {
 }
 
 qda_status_t set_trace_level(Session &s, int32_t value) {
-  if (value < int_of(qda7720::TRACE_LEVEL_MIN) || value > int_of(qda7720::TRACE_LEVEL_MAX))
-    return fail(kErrOutOfRange, "setTraceLevel: %d is outside 0..999", value);
+  if (qda_status_t st = check_range(kErrOutOfRange, "setTraceLevel:", value, QDA_SIM_NAMED(TRACE_LEVEL_MIN),
+                                    QDA_SIM_NAMED(TRACE_LEVEL_MAX)))
+    return st;
   s.trace_level = value;
   return kOk;
 }
@@ -306,9 +307,9 @@ qda_status_t serve_createChannelGroup(Cmd, qda_session_t session, qda_int32_t nu
   qda_status_t st = get_session(session, &s);
   if (st) return st;
   if (!groupId) return fail(kErrNullPointer, "group id address is NULL");
-  if (numChannels < int_of(qda7720::NUM_CHANNELS_MIN) || numChannels > int_of(qda7720::NUM_CHANNELS_MAX))
-    return fail(kErrBadChannelList, "channel count %d is outside %d..%d", numChannels,
-                int_of(qda7720::NUM_CHANNELS_MIN), int_of(qda7720::NUM_CHANNELS_MAX));
+  if (qda_status_t st = check_range(kErrBadChannelList, "channel count", numChannels,
+                                    QDA_SIM_NAMED(NUM_CHANNELS_MIN), QDA_SIM_NAMED(NUM_CHANNELS_MAX)))
+    return st;
   if (!channelIds) return fail(kErrNullPointer, "channel list is NULL");
   std::vector<int32_t> ids(channelIds, channelIds + numChannels);
   if ((st = check_channel_list(*s, ids))) return st;

@@ -53,8 +53,9 @@ qda_status_t serve_srcRxfr(Cmd, qda_session_t session, qda_int32_t id, qda_int32
     return fail(kErrOutOfRange, "srcRxfr: word count %d is above %d", numWords,
                 int_of(qda7720::SRC_DATA_NUMWORDS_MAX));
   if (!words && numWords > 0) return fail(kErrNullPointer, "srcRxfr: words is NULL");
-  if (mode < int_of(qda7720::SRC_DATA_MODE_A) || mode > int_of(qda7720::SRC_DATA_MODE_READNCLRSTATUS))
-    return fail(kErrBadSetting, "srcRxfr: mode %d is outside 1..15", mode);
+  if (qda_status_t st = check_range(kErrBadSetting, "srcRxfr: mode", mode, QDA_SIM_NAMED(SRC_DATA_MODE_A),
+                                    QDA_SIM_NAMED(SRC_DATA_MODE_READNCLRSTATUS)))
+    return st;
   std::vector<ChanRef> srcs;
   qda_status_t st = channels_of(*s, "srcRxfr", id, SRC, &srcs);
   if (st) return st;

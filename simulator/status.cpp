@@ -66,6 +66,13 @@ qda_status_t fail(qda_status_t status, const char *fmt, ...) {
   return status;
 }
 
+qda_status_t check_range(qda_status_t status, const char *what, double value, NamedConstant minimum,
+                         NamedConstant maximum) {
+  if (value >= minimum.value && value <= maximum.value) return kOk;
+  return fail(status, "%s %.10g is outside %s..%s (%.10g..%.10g)", what, value, minimum.name, maximum.name,
+              minimum.value, maximum.value);
+}
+
 void copy_text(char *buf, long size, const std::string &text) {
   if (!buf || size < 1) return;
   size_t n = text.size();

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+#include "constants.h"
 #include "qda7720.h"
 
 // printf-style checking of the format arguments. MinGW's C++ library
@@ -50,6 +51,12 @@ void clear_detail();
 
 // Returns status after recording a detail; the usual way to fail.
 qda_status_t fail(qda_status_t status, const char *fmt, ...) QDA_SIM_PRINTF(2, 3);
+
+// kOk when minimum <= value <= maximum (a NaN is not); otherwise fails with
+// status and the detail "<what> <value> is outside <MIN>..<MAX> (<min>..<max>)",
+// which names the constants and gives their values.
+qda_status_t check_range(qda_status_t status, const char *what, double value, NamedConstant minimum,
+                         NamedConstant maximum);
 
 // Copies text into a caller buffer of size bytes (size >= 1), truncating
 // and always terminating. Nothing is written when size < 1 or buf is null.

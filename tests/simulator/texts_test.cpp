@@ -1,5 +1,7 @@
 // Every text and list the driver writes stays within the room it is given.
+#include <cmath>
 #include <cstring>
+#include <functional>
 
 #include "sim_test_support.h"
 
@@ -151,4 +153,39 @@ TEST(Texts, OutputsWithoutASizeGetOnlyWhatTheyHold) {
   int32_t r32 = 0;
   ASSERT_EQ(0, qda7720_readRegister32(s.h, 1, 40, &r32));
   EXPECT_EQ(0x12345678, r32);
+}
+
+// A value outside the limits a constant pair sets is refused with a detail
+// that names both constants and gives their values, and the setting stays.
+TEST(Texts, ARangeRefusalNamesTheConstantsAndTheirValues) {
+  RackConfig rack("");
+  Session s;
+  const double nan = std::nan("");
+  double values[] = {1};
+  struct Case {
+    const char *what;
+    std::function<qda_status_t()> call;
+    qda_status_t want;
+    std::string detail;
+  } cases[] = {
+      {"trace level", [&] { return qda7720_setTraceLevel(s.h, 1000); }, kOutOfRange,
+       "setTraceLevel: 1000 is outside TRACE_LEVEL_MIN..TRACE_LEVEL_MAX (0..999)"},
+      {"I2C address", [&] { return qda7720_writeI2C(s.h, 1, 256, 0); }, kOutOfRange,
+       "writeI2C: address 256 is outside I2C_ADDRESS_MIN..I2C_ADDRESS_MAX (0..255)"},
+      {"I2C byte", [&] { return qda7720_writeI2C(s.h, 1, 64, -1); }, kOutOfRange,
+       "writeI2C: value -1 is outside I2C_MIN..I2C_MAX (0..255)"},
+      {"array channel count", [&] { return qda7720_arrayControl(s.h, -1, values); }, kOutOfRange,
+       "arrayControl: channel count -1 is outside ARRAYCONTROL_MIN_CHANS..ARRAYCONTROL_MAX_CHANS (1..200)"},
+      {"auto-range time", [&] { return qda7720_autoRange(s.h, 1, nan); }, kOutOfRange,
+       "autoRange: seconds nan is outside AUTO_RANGE_TIME_MIN..AUTO_RANGE_TIME_MAX (0.01..100)"},
+      {"source data mode", [&] { return qda7720_srcRxfr(s.h, 4096, 0, nullptr, 0); }, kBadSetting,
+       "srcRxfr: mode 0 is outside SRC_DATA_MODE_A..SRC_DATA_MODE_READNCLRSTATUS (1..15)"},
+  };
+  for (const Case &c : cases) {
+    EXPECT_EQ(c.want, c.call()) << c.what;
+    EXPECT_EQ(c.detail, details(s.h)) << c.what;
+  }
+  int32_t byte = -1;
+  ASSERT_EQ(0, qda7720_readI2C(s.h, 1, 64, &byte));
+  EXPECT_EQ(0xFF, byte) << "a refused write leaves the byte as it powered up";
 }
