@@ -61,15 +61,19 @@ function h = open_rack (ids, block, type)
   h = {h, g};
 end
 
-function [t, ok] = time_reads (hg, type, count, repeats)
+function [t, ok, cpu] = time_reads (hg, type, count, repeats)
   ok = ! isempty (hg);
   t = NaN;
+  cpu = NaN;
   if (! ok)
     return;
   end
   [h, g] = deal (hg{:});
   times = zeros (1, repeats);
   for r = 0:repeats
+    if (r == 1)
+      c0 = cputime ();
+    end
     tic;
     [st, x, n] = qda7720 ('readFloat64Data', h, g, type, count, 'WAIT_FLAG');
     e = toc;
@@ -82,6 +86,7 @@ function [t, ok] = time_reads (hg, type, count, repeats)
     end
   end
   t = median (times);
+  cpu = (cputime () - c0) / repeats;
   st = qda7720 ('close', h);
 end
 
@@ -93,6 +98,9 @@ x = randn (block, inputs);
 w = 0.5 - 0.5 * cos (2 * pi * (0:block - 1)' / block);
 times = zeros (1, repeats);
 for r = 0:repeats
+  if (r == 1)
+    c0 = cputime ();
+  end
   tic;
   X = abs (fft (x .* w));
   X = X(1:block / 2, :);
@@ -102,25 +110,33 @@ for r = 0:repeats
   end
 end
 t_fft = median (times);
+cpu_fft = (cputime () - c0) / repeats;
 
-[t_time, ok_time] = time_reads (open_rack (ids, block, 'TIME_DATA'), 'TIME_DATA', inputs * block, repeats);
-[t_freq, ok_freq] = time_reads (open_rack (ids, block, 'FREQ_DATA'), 'FREQ_DATA', inputs * block / 2, repeats);
-[t_order, ok_order] = time_reads (open_rack (ids, block, 'ORDER_DATA'), 'ORDER_DATA', inputs * 4096, repeats);
-[t_oct, ok_oct] = time_reads (open_rack (ids, block, 'OCTAVE_DATA'), 'OCTAVE_DATA', inputs * 64, repeats);
+[t_time, ok_time, cpu_time] = time_reads (open_rack (ids, block, 'TIME_DATA'), 'TIME_DATA', inputs * block, repeats);
+[t_freq, ok_freq, cpu_freq] = time_reads (open_rack (ids, block, 'FREQ_DATA'), 'FREQ_DATA', inputs * block / 2, repeats);
+[t_order, ok_order, cpu_order] = time_reads (open_rack (ids, block, 'ORDER_DATA'), 'ORDER_DATA', inputs * 4096, repeats);
+[t_oct, ok_oct, cpu_oct] = time_reads (open_rack (ids, block, 'OCTAVE_DATA'), 'OCTAVE_DATA', inputs * 64, repeats);
 
-printf ('16 inputs x %d samples, median of %d reads\n', block, repeats);
-printf ('  Octave fft (windowed)  %8.3f ms\n', 1e3 * t_fft);
-printf ('  TIME_DATA              %8.3f ms  %6.1fx real time\n', 1e3 * t_time, block_seconds / t_time);
-printf ('  FREQ_DATA              %8.3f ms  %6.1fx real time  ratio to Octave fft %.2f\n', ...
-        1e3 * t_freq, block_seconds / t_freq, t_freq / t_fft);
+% Wall-clock medians, and the processor time a read takes (its mean over
+% the reads): on a machine others share, the wall clock also counts the
+% time the process waited for a processor.
+printf ('16 inputs x %d samples, median of %d reads (wall clock; cpu: processor time a read)\n', block, repeats);
+printf ('  Octave fft (windowed)  %8.3f ms  cpu %8.3f ms\n', 1e3 * t_fft, 1e3 * cpu_fft);
+printf ('  TIME_DATA              %8.3f ms  cpu %8.3f ms  %6.1fx real time\n', 1e3 * t_time, 1e3 * cpu_time, ...
+        block_seconds / t_time);
+printf ('  FREQ_DATA              %8.3f ms  cpu %8.3f ms  %6.1fx real time  ratio to Octave fft %.2f (cpu %.2f)\n', ...
+        1e3 * t_freq, 1e3 * cpu_freq, block_seconds / t_freq, t_freq / t_fft, cpu_freq / cpu_fft);
 names = {'ORDER_DATA', 'OCTAVE_DATA'};
 ts = [t_order, t_oct];
+cpus = [cpu_order, cpu_oct];
 oks = [ok_order, ok_oct];
 for k = 1:2
   if (oks(k))
-    printf ('  %-22s %8.3f ms  %6.1fx real time  ratio to FREQ_DATA %.2f  (10x real time: %s)\n', ...
-            names{k}, 1e3 * ts(k), block_seconds / ts(k), ts(k) / t_freq, ...
-            ifelse_text (block_seconds / ts(k) >= 10));
+    printf (['  %-22s %8.3f ms  cpu %8.3f ms  %6.1fx real time  ratio to FREQ_DATA %.2f (cpu %.2f)\n' ...
+             '  %-22s 10x real time: %s by the wall clock, %s by processor time (%.1fx)\n'], ...
+            names{k}, 1e3 * ts(k), 1e3 * cpus(k), block_seconds / ts(k), ts(k) / t_freq, cpus(k) / cpu_freq, ...
+            '', ifelse_text (block_seconds / ts(k) >= 10), ifelse_text (block_seconds / cpus(k) >= 10), ...
+            block_seconds / cpus(k));
   else
     printf ('  %-22s not offered by this build\n', names{k});
   end
