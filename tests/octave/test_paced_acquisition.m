@@ -51,6 +51,17 @@
 %! end_unwind_protect
 
 %!test
+%! % WAIT_FLAG waits at most 10 s: the first block of 8192 samples at 640
+%! % samples/s is due after 12.8 s, so the read ends in ERR_TIMEOUT.
+%! h = paced_setup (250, 8192, 1048576);
+%! unwind_protect
+%!   [st, number] = read_block (h, 'WAIT_FLAG');
+%!   assert (st, int32 (-1073807339));            % ERR_TIMEOUT
+%! unwind_protect_cleanup
+%!   st = qda7720 ('close', h);
+%! end_unwind_protect
+
+%!test
 %! % A reader that keeps up (WAIT_FLAG waits for each block; the FIFO holds
 %! % 20 s) sees every block, in order, and loses nothing.
 %! h = paced_setup (20000, 1024, 1048576);
