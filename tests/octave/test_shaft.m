@@ -207,3 +207,32 @@
 %!     st = qda7720 ('close', h);
 %!   end_unwind_protect
 %! end
+
+%!test
+%! % Arming by speed steps on a run-down: from RpmHigh down to RpmLow, the
+%! % lowest speed a step too; below it no block comes.
+%! f0 = 100; f1 = 10; T = 20;
+%! speeds = [2000 1500 1000];
+%! h = rack_session (sprintf ('[module 8]\nrpm = 6000, 600, 20\n'));
+%! unwind_protect
+%!   assert (qda7720 ('setSpan', h, 1, 1250), int32 (0));
+%!   assert (qda7720 ('setActive', h, 8193, 'CHANNEL_ON'), int32 (0));
+%!   assert (qda7720 ('setArmMode', h, 1, 'ARM_RPM_DELTA'), int32 (0));
+%!   assert (qda7720 ('setRpmLow', h, 1, 1000), int32 (0));
+%!   assert (qda7720 ('setRpmHigh', h, 1, 2000), int32 (0));
+%!   assert (qda7720 ('setRpmInterval', h, 1, 500), int32 (0));
+%!   assert (qda7720 ('initMeasure', h, 1), int32 (0));
+%!   for b = 1:numel (speeds)
+%!     [st, next] = qda7720 ('getNextArmRpm', h, 1);
+%!     assert (next, speeds(b), 1e-6);
+%!     [st, x, n] = qda7720 ('readFloat64Data', h, 1, 'TIME_DATA', 1024, 'NO_WAIT_FLAG');
+%!     assert (st, int32 (0));
+%!     [st, t0, t2, rpm1, rpm2, info, number, span, rate] = qda7720 ('readTrailerData', h);
+%!     assert (rpm1, speeds(b), 1e-3 * speeds(b));
+%!     assert (rpm_at (t0, f0, f1, T), speeds(b), 1e-3 * speeds(b));
+%!   end
+%!   [st, x, n] = qda7720 ('readFloat64Data', h, 1, 'TIME_DATA', 1024, 'NO_WAIT_FLAG');
+%!   assert (st, int32 (-1074001654));     % ERR_NO_DATA
+%! unwind_protect_cleanup
+%!   st = qda7720 ('close', h);
+%! end_unwind_protect
