@@ -114,13 +114,16 @@ def prepare_tree(source, tree, rev):
     return head
 
 
-def build(tree, build_dir, jobs, env, log):
+def configure(tree, build_dir, env, log):
+    """(Re)configures: test files found by globbing appear only then."""
+    command = ["cmake", "-S", tree, "-B", build_dir]
     if not os.path.exists(os.path.join(build_dir, "CMakeCache.txt")):
-        rc = run(["cmake", "-S", tree, "-B", build_dir, "-DCMAKE_BUILD_TYPE=RelWithDebInfo",
-                  "-DCMAKE_CXX_COMPILER_LAUNCHER=ccache", "-DCMAKE_C_COMPILER_LAUNCHER=ccache"],
-                 env=env, log=log)
-        if rc != 0:
-            return False
+        command += ["-DCMAKE_BUILD_TYPE=RelWithDebInfo", "-DCMAKE_CXX_COMPILER_LAUNCHER=ccache",
+                    "-DCMAKE_C_COMPILER_LAUNCHER=ccache"]
+    return run(command, env=env, log=log) == 0
+
+
+def build(tree, build_dir, jobs, env, log):
     return run(["cmake", "--build", build_dir, "-j%d" % jobs], env=env, log=log) == 0
 
 
@@ -210,7 +213,7 @@ def main():
     log_path = os.path.join(os.path.dirname(tree), "build.log")
     print("scratch tree %s at %s; build log %s" % (tree, head[:12], log_path), flush=True)
     with open(log_path, "w") as log:
-        if not build(tree, build_dir, opts.jobs, env, log):
+        if not configure(tree, build_dir, env, log) or not build(tree, build_dir, opts.jobs, env, log):
             sys.exit("the unchanged tree does not build: see %s" % log_path)
 
     if not opts.no_baseline:
