@@ -25,7 +25,7 @@ class Shaft {
   // shaft never turns that far.
   double time_of(double revs) const;
   // The first time at or after `after` at which the speed reaches `rpm`
-  // moving in the direction `rising` (+1 up, -1 down, 0 either), or +inf.
+  // moving in the direction `direction` (+1 up, -1 down), or +inf.
   double time_at_rpm(double rpm, int direction, double after) const;
   // The angle, speed (rev/s) and acceleration (rev/s^2) at t, those of the
   // piece of the profile that goes on from t: the angle is a quadratic in
