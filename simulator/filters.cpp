@@ -65,8 +65,8 @@ int anti_alias_reach() { return (kAntiAliasTaps - 1) / 2; }
 
 double anti_alias_gain(double f, double fs) {
   // The response tabulated once at 4096 steps up to half the sample rate,
-  // read with linear interpolation (a tone whose frequency moves asks for
-  // it at every sample).
+  // read with linear interpolation (an order on a moving shaft asks for it
+  // at every stretch of samples).
   constexpr int kSteps = 4096;
   static const std::vector<double> table = [] {
     std::vector<double> t(kSteps + 1);
