@@ -29,13 +29,13 @@ namespace form {
 #define OUT_TEXT(name) Out<OutKind::Text> name;
 #define OUT_COLUMN(cls, name, rows) Out<OutKind::Column, ColumnOf_##cls> name;
 #define NO_OUTPUTS
-#define QDA_FAMILY(family, params, args, outs, ins) \
-  struct family##Inputs {                           \
-    ins                                             \
-  };                                                \
-  struct family##Outputs {                          \
-    Out<OutKind::Status> status;                    \
-    outs                                            \
+#define QDA_FAMILY(family, params, args, outs, ins, ...) \
+  struct family##Inputs {                                \
+    ins                                                  \
+  };                                                     \
+  struct family##Outputs {                               \
+    Out<OutKind::Status> status;                         \
+    outs                                                 \
   };
 #include "commands.def"
 
@@ -58,8 +58,8 @@ namespace form {
 #define OUT_TEXT(name) +1
 #define OUT_COLUMN(cls, name, rows) +1
 #define NO_OUTPUTS
-#define QDA_FAMILY(family, params, args, outs, ins) \
-  constexpr int kOutputs_##family = 1 outs;         \
+#define QDA_FAMILY(family, params, args, outs, ins, ...) \
+  constexpr int kOutputs_##family = 1 outs;              \
   constexpr int kInputs_##family = 1 ins;
 #include "commands.def"
 
@@ -82,7 +82,7 @@ namespace form {
 #define OUT_TEXT(name) {&plhs[++k]},
 #define OUT_COLUMN(cls, name, rows) {&plhs[++k]},
 #define NO_OUTPUTS
-#define QDA_FAMILY(family, params, args, outs, ins)           \
+#define QDA_FAMILY(family, params, args, outs, ins, ...)      \
   inline family##Inputs bind##family(const mxArray *prhs[]) { \
     [[maybe_unused]] int k = 0;                               \
     return family##Inputs{ins};                               \

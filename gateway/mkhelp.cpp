@@ -71,7 +71,7 @@ std::vector<Family> families() {
                               : #cls " column of " #rows " rows",                                    \
    #name},
 #define NO_OUTPUTS
-#define QDA_FAMILY(family, params, args, outs, ins) all.push_back({#family, {outs}, {ins}});
+#define QDA_FAMILY(family, params, args, outs, ins, ...) all.push_back({#family, {outs}, {ins}});
 #define QDA_COMMAND(family, command, ...) ++all.back().members;
 #include "commands.def"
   return all;

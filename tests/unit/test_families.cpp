@@ -60,7 +60,7 @@ const std::map<std::string, Row> &rows() {
 #define OUT_TEXT(name) {'c', #name, "", ""},
 #define OUT_COLUMN(cls, name, rows) {'C', #name, #cls, #rows},
 #define NO_OUTPUTS
-#define QDA_FAMILY(family, params, args, outs, ins) \
+#define QDA_FAMILY(family, params, args, outs, ins, ...) \
   t[#family] = Row{#params, std::vector<Slot>{outs}, std::vector<Slot>{ins}};
 #include "commands.def"
     return t;
