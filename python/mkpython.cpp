@@ -81,7 +81,7 @@ std::vector<Family> families() {
 #define OUT_TEXT(name) {"text", #name, "", ""},
 #define OUT_COLUMN(cls, name, rows) {"column", #name, #cls, #rows},
 #define NO_OUTPUTS
-#define QDA_FAMILY(family, params, args, outs, ins) \
+#define QDA_FAMILY(family, params, args, outs, ins, ...) \
   all.push_back({#family, qda_lists::items(#args), {outs}, {ins}});
 #include "commands.def"
   return all;
