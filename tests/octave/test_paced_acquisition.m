@@ -121,3 +121,30 @@
 %!   setenv ('QDA7720_SIM_CONFIG', '');
 %!   delete (rack);
 %! end_unwind_protect
+
+%!test
+%! % The FIFO is shared by the module's measured inputs: 4096 samples hold
+%! % two 1024-sample blocks of each of two inputs, so after a long pause two
+%! % blocks (2048 samples) wait for input 1, not four.
+%! rack = [tempname() '.ini'];
+%! fid = fopen (rack, 'w');
+%! fprintf (fid, '[rack]\npace = realtime\n\n[module 8]\ninputs = 2\nsources = 1\ntachs = 0\n');
+%! fclose (fid);
+%! setenv ('QDA7720_SIM_CONFIG', rack);
+%! h = open_module ();
+%! setenv ('QDA7720_SIM_CONFIG', '');
+%! delete (rack);
+%! unwind_protect
+%!   [st, g] = qda7720 ('createChannelGroup', h, 2, [1 2]);
+%!   assert (st, int32 (0));
+%!   assert (qda7720 ('setSpan', h, g, 20000), int32 (0));
+%!   assert (qda7720 ('setFifoSize', h, 1, 4096), int32 (0));
+%!   assert (qda7720 ('setBlocksize', h, g, 1024), int32 (0));
+%!   assert (qda7720 ('initMeasure', h, g), int32 (0));
+%!   pause (0.5);
+%!   [st, waiting] = qda7720 ('getCurrentValue', h, 1, 'CURRENT_VAL_FIFO_AVAIL');
+%!   assert (st, int32 (0));
+%!   assert (waiting, 2048);
+%! unwind_protect_cleanup
+%!   st = qda7720 ('close', h);
+%! end_unwind_protect
