@@ -164,6 +164,47 @@ void cascade(Band *const *bands, const double *x, int64_t n, double *const *ys) 
     }
 }
 
+#if defined(__GNUC__)
+// Two bands in the two lanes of one vector register: the same arithmetic as
+// cascade<2>, lane by lane, in half the instructions.
+typedef double Lanes __attribute__((vector_size(16)));
+
+void cascade_pair(Band *const *bands, const double *x, int64_t n, double *const *ys) {
+  Lanes g[3], a1[3], a2[3], z1[3], z2[3];
+  for (int s = 0; s < 3; ++s) {
+    const Biquad &p = bands[0]->sections[s], &q = bands[1]->sections[s];
+    g[s] = Lanes{p.b0, q.b0};
+    a1[s] = Lanes{p.a1, q.a1};
+    a2[s] = Lanes{p.a2, q.a2};
+    z1[s] = Lanes{p.z1, q.z1};
+    z2[s] = Lanes{p.z2, q.z2};
+  }
+  double *y0 = ys[0], *y1 = ys[1];
+  for (int64_t i = 0; i < n; ++i) {
+    Lanes v = Lanes{x[i], x[i]};
+#pragma GCC unroll 3
+    for (int s = 0; s < 3; ++s) {
+      const Lanes o = g[s] * v + z1[s];
+      z1[s] = z2[s] - a1[s] * o;
+      z2[s] = -g[s] * v - a2[s] * o;
+      v = o;
+    }
+    y0[i] = v[0];
+    y1[i] = v[1];
+  }
+  for (int s = 0; s < 3; ++s) {
+    bands[0]->sections[s].z1 = z1[s][0];
+    bands[0]->sections[s].z2 = z2[s][0];
+    bands[1]->sections[s].z1 = z1[s][1];
+    bands[1]->sections[s].z2 = z2[s][1];
+  }
+}
+#else
+void cascade_pair(Band *const *bands, const double *x, int64_t n, double *const *ys) {
+  cascade<2>(bands, x, n, ys);
+}
+#endif
+
 }  // namespace
 
 class OctaveAnalysis {
@@ -276,19 +317,17 @@ void OctaveAnalysis::detect(Band &b, const double *y, int64_t n) {
 // halved stream on to the next level.
 void OctaveAnalysis::feed(int level, const double *x, int64_t n) {
   const std::vector<size_t> &list = level_bands_[static_cast<size_t>(level)];
-  std::vector<double> y(static_cast<size_t>(n) * std::min<size_t>(3, list.size()));
-  for (size_t first = 0; first < list.size(); first += 3) {
-    const size_t k = std::min<size_t>(3, list.size() - first);
-    Band *group[3] = {};
-    double *ys[3] = {};
+  std::vector<double> y(static_cast<size_t>(n) * std::min<size_t>(2, list.size()));
+  for (size_t first = 0; first < list.size(); first += 2) {
+    const size_t k = std::min<size_t>(2, list.size() - first);
+    Band *group[2] = {};
+    double *ys[2] = {};
     for (size_t j = 0; j < k; ++j) {
       group[j] = &bands_[list[first + j]];
       ys[j] = y.data() + j * static_cast<size_t>(n);
     }
-    if (k == 3)
-      cascade<3>(group, x, n, ys);
-    else if (k == 2)
-      cascade<2>(group, x, n, ys);
+    if (k == 2)
+      cascade_pair(group, x, n, ys);
     else
       cascade<1>(group, x, n, ys);
     for (size_t j = 0; j < k; ++j) detect(*group[j], ys[j], n);
