@@ -44,25 +44,32 @@ std::string status_message(qda_status_t status) {
   return buf;  // snprintf kept it below QDA_TEXT_MAX
 }
 
-void set_detail(const char *fmt, ...) {
+namespace {
+
+// The detail, formatted within QDA_TEXT_MAX.
+void record_detail(const char *fmt, va_list ap) {
   char buf[QDA_TEXT_MAX];
+  std::vsnprintf(buf, sizeof buf, fmt, ap);
+  g_detail = buf;
+}
+
+}  // namespace
+
+void set_detail(const char *fmt, ...) {
   va_list ap;
   va_start(ap, fmt);
-  std::vsnprintf(buf, sizeof buf, fmt, ap);
+  record_detail(fmt, ap);
   va_end(ap);
-  g_detail = buf;
 }
 
 const std::string &current_detail() { return g_detail; }
 void clear_detail() { g_detail.clear(); }
 
 qda_status_t fail(qda_status_t status, const char *fmt, ...) {
-  char buf[QDA_TEXT_MAX];
   va_list ap;
   va_start(ap, fmt);
-  std::vsnprintf(buf, sizeof buf, fmt, ap);
+  record_detail(fmt, ap);
   va_end(ap);
-  g_detail = buf;
   return status;
 }
 
