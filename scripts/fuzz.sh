@@ -13,7 +13,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 seconds=${1:-20}
-targets=${FUZZ_TARGETS:-"fuzz_gateway_sim fuzz_gateway_adversary fuzz_romprog fuzz_rack"}
+targets=${FUZZ_TARGETS:-"fuzz_gateway_sim fuzz_gateway_adversary fuzz_romprog fuzz_rack fuzz_trace_reader"}
 jobs=$(nproc 2>/dev/null || echo 2)
 flags="-fsanitize=address,undefined,fuzzer-no-link -fno-sanitize-recover=all -fno-omit-frame-pointer"
 
