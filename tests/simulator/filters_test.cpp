@@ -29,8 +29,12 @@ TEST(Filters, LowpassesPassDcUnchanged) {
 
 TEST(Filters, AntiAliasPassbandAndStopBand) {
   const double fs = 51200.0;  // span 20000 Hz
-  for (double rel = 0.0; rel <= 0.39; rel += 0.01)
-    EXPECT_LT(std::fabs(db(sim::anti_alias_gain(rel * fs, fs))), 0.002) << rel;
+  // The passband of the filter itself (anti_alias_gain gives 1 up to the
+  // span without asking it): within 0.002 dB up to the span.
+  for (double rel = 0.0; rel <= 1 / 2.56; rel += 0.0025) {
+    EXPECT_LT(std::fabs(db(sim::fir_gain(sim::anti_alias_taps(), rel))), 0.002) << rel;
+    EXPECT_EQ(1.0, sim::anti_alias_gain(rel * fs, fs)) << rel;
+  }
   for (double rel = 0.467; rel <= 0.5; rel += 0.001)
     EXPECT_LT(db(sim::anti_alias_gain(rel * fs, fs)), -70.0) << rel;
   EXPECT_NEAR(-80.0, db(sim::anti_alias_gain(0.6 * fs, fs)), 1e-9);  // beyond half the sample rate
