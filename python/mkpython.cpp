@@ -680,6 +680,26 @@ void writeStub(std::FILE *out, const std::vector<Family> &fams, const std::vecto
       std::fprintf(out, "\n%s", stubDef(*byName[c.family], c, values, "    ").c_str());
 }
 
+// A row's argument names become Python parameter and local names: none may
+// be a Python keyword, the method's own self or out=, or begin with the
+// underscore of the generated locals.
+bool namesFit(const std::vector<Family> &fams) {
+  static const std::set<std::string> reserved = {
+      "False",    "None",   "True",  "and",  "as",     "assert",   "async",   "await", "break", "class",
+      "continue", "def",    "del",   "elif", "else",   "except",   "finally", "for",   "from",  "global",
+      "if",       "import", "in",    "is",   "lambda", "nonlocal", "not",     "or",    "pass",  "raise",
+      "return",   "try",    "while", "with", "yield",  "self",     "out"};
+  bool ok = true;
+  for (const Family &f : fams)
+    for (const std::string &name : f.args)
+      if (reserved.count(name) || name[0] == '_') {
+        std::fprintf(stderr, "mkpython: family %s: argument name %s cannot be a Python parameter\n",
+                     f.name.c_str(), name.c_str());
+        ok = false;
+      }
+  return ok;
+}
+
 template <typename Write>
 bool writeFile(const std::string &path, Write write) {
   std::FILE *out = std::fopen(path.c_str(), "w");
@@ -700,6 +720,7 @@ int main(int argc, char **argv) {
   }
   const std::string dir = argv[1];
   const std::vector<Family> fams = families();
+  if (!namesFit(fams)) return 1;
   const std::vector<Command> cmds = commands();
   const std::vector<Constant> consts = constants();
   std::map<std::string, std::string> values;
