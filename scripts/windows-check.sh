@@ -51,7 +51,7 @@ declare -A plugin=([i686]=qda7720.mexw32 [x86_64]=qda7720.mexw64)
 for target in i686 x86_64; do
   step "build $target (MinGW-w64, ${compiler[$target]} thread model)"
   prefix=$target-w64-mingw32
-  targets=(qda7720_32 romprog mksrcrom qda7720_srcrom qda7720_mex mex_call_check)
+  targets=(qda7720_32 qda7720_trace romprog mksrcrom qda7720_srcrom qda7720_mex mex_call_check)
   [ "${compiler[$target]}" = posix ] && targets+=(romprog_unit_tests)
   cmake -S . -B "$out/$target" -DCMAKE_TOOLCHAIN_FILE="$src/cmake/toolchain-mingw-$target.cmake" \
         -DCMAKE_C_COMPILER="$prefix-gcc-${compiler[$target]}" \
@@ -70,6 +70,25 @@ for target in i686 x86_64; do
   step "$target: export and import tables"
   python3 scripts/windows_pe_check.py --objdump "$target-w64-mingw32-objdump" \
           --commands driver/commands.def --bin "$bin" --plugin "${plugin[$target]}"
+  step "$target: the tracing driver library: its exports, one traced romprog run under wine"
+  exports() { "$target-w64-mingw32-objdump" -p "$1" | sed -nE 's/^\s+\[ *[0-9]+\] (qda7720_[A-Za-z0-9_]+)$/\1/p' | sort; }
+  if ! diff <(exports "$bin/qda7720_32.dll") <(exports "$bin/trace/qda7720_32.dll") >/dev/null ||
+     [ "$(exports "$bin/trace/qda7720_32.dll" | wc -l)" -lt 399 ]; then
+    echo "the tracer's exports are not the driver's"
+    exit 1
+  fi
+  traced=$out/$target/traced
+  rm -rf "$traced" && mkdir -p "$traced" && cp "$bin/romprog.exe" "$bin/trace/qda7720_32.dll" "$traced/"
+  image=$(winepath -w "$bin/srcrom.bin")
+  plain=$(cd "$bin" && wine romprog.exe -f "$image" 2>/dev/null)
+  with_trace=$(cd "$traced" && QDA7720_TRACE_DRIVER="$(winepath -w "$bin/qda7720_32.dll")" \
+               QDA7720_TRACE="$(winepath -w "$traced/romprog.jsonl")" wine romprog.exe -f "$image" 2>/dev/null)
+  if [ "$plain" != "$with_trace" ] || [ "$(grep -c '"status":0' "$traced/romprog.jsonl")" != 8 ] ||
+     ! head -n 1 "$traced/romprog.jsonl" | grep -q '"command":"init"'; then
+    echo "romprog under the tracer differs, or its trace is not the 8 calls of check mode"
+    exit 1
+  fi
+  echo "8 calls traced, output unchanged"
   step "$target: romprog end-to-end suite under wine"
   python3 tests/romprog/e2e/run_e2e.py --wine wine --romprog "$bin/romprog.exe" \
           --mksrcrom "$bin/mksrcrom.exe" --sample-image "$bin/srcrom.bin" | grep -v '^ok'
