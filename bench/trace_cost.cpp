@@ -123,8 +123,15 @@ int main(int argc, char **argv) {
     d_call.push_back(span_calls(direct, kCalls));
     off_call.push_back(span_calls(off, kCalls));
     on_call.push_back(span_calls(on, kCalls));
-    d_read.push_back(data_read(direct, column));
-    on_read.push_back(data_read(on, column));
+    // The reads in turns: whichever reads a block first may pay for
+    // computing it (the sessions share the simulated module).
+    if (r % 2) {
+      d_read.push_back(data_read(direct, column));
+      on_read.push_back(data_read(on, column));
+    } else {
+      on_read.push_back(data_read(on, column));
+      d_read.push_back(data_read(direct, column));
+    }
   }
   const double dc = median(d_call), oc = median(off_call), nc = median(on_call);
   const double dr = median(d_read), nr = median(on_read);
