@@ -1,5 +1,5 @@
-// The family tables, the handler chain and the index of every name it
-// claims, all expanded from the command list.
+// The family tables, the command table in chain order and its index, all
+// expanded from the command list.
 #include "chain.h"
 
 #include <array>
@@ -7,7 +7,6 @@
 
 #include "families.h"
 #include "name_index.h"
-#include "options.h"
 
 // ---- family tables ---------------------------------------------------------------------
 
@@ -21,17 +20,9 @@
 
 namespace {
 
-template <typename Fn, size_t N>
-int rowOf(const FamilyEntry<Fn> (&table)[N], const char *name) {
-  for (size_t i = 0; i < N; ++i)
-    if (std::strcmp(table[i].name, name) == 0) return static_cast<int>(i);
-  return -1;
-}
-
-// claim<family> and run<family>: a family as an element of the chain. The
-// counts come from the family's row; the handler sees a matched member only.
+// run<family>: the counts come from the family's row; the handler sees a
+// matched member only.
 #define QDA_FAMILY(family, ...)                                                                      \
-  int claim##family(const char *name) { return rowOf(kFamily_##family, name); }                      \
   int run##family(int row, int nlhs, mxArray *plhs[], int nrhs, const mxArray *prhs[]) {             \
     requireCounts(nlhs, form::kOutputs_##family, nrhs, form::kInputs_##family);                      \
     family##Family(kFamily_##family[row].entry, form::bind##family(prhs), form::bind##family(plhs)); \
@@ -41,71 +32,33 @@ int rowOf(const FamilyEntry<Fn> (&table)[N], const char *name) {
 
 }  // namespace
 
-const ChainElement kChain[] = {
-#define QDA_FAMILY(family, ...) {#family, &claim##family, &run##family},
-#include "commands.def"
-    {"options", &claimOption, &runOption},
+// ---- command table and index ----------------------------------------------------------------
+
+constexpr CommandEntry kCommands[] = {
+#define QDA_COMMAND_ENTRY(command, family, row) {#command, #family, &run##family, row},
+#include "qda7720_command_table.h"
 };
-const size_t kChainLength = sizeof kChain / sizeof kChain[0];
-
-ChainMatch walkChain(const char *name) {
-  for (size_t i = 0; i < kChainLength; ++i) {
-    int row = kChain[i].claim(name);
-    if (row >= 0) return {static_cast<int>(i), row};
-  }
-  return {-1, 0};
-}
-
-// ---- index -------------------------------------------------------------------------------
+constexpr size_t kCommandCount = sizeof kCommands / sizeof kCommands[0];
 
 namespace {
 
-constexpr size_t kFamilyCount = kChainLength - 1;
-constexpr size_t kCommandCount = 0
-#define QDA_COMMAND(family, command, ...) +1
-#include "commands.def"
-    ;
-constexpr size_t kNameCount = kCommandCount + kOptionCount;
-
-// Every name the chain claims: the commands in list order, then the options.
-constexpr std::array<const char *, kNameCount> kNames = [] {
-  constexpr const char *commands[] = {
-#define QDA_COMMAND(family, command, ...) #command,
-#include "commands.def"
-  };
-  std::array<const char *, kNameCount> names{};
-  for (size_t i = 0; i < kCommandCount; ++i) names[i] = commands[i];
-  for (size_t i = 0; i < kOptionCount; ++i) names[kCommandCount + i] = kOptionNames[i];
+constexpr std::array<const char *, kCommandCount> kNames = [] {
+  std::array<const char *, kCommandCount> names{};
+  for (size_t i = 0; i < kCommandCount; ++i) names[i] = kCommands[i].name;
   return names;
 }();
 
-// The chain element and row of each name of kNames.
-struct Place {
-  uint8_t element;
-  uint8_t row;
-};
-constexpr std::array<Place, kNameCount> kPlaces = [] {
-  constexpr size_t sizes[] = {
-#define QDA_FAMILY(family, ...) kFamilySize_##family,
-#include "commands.def"
-  };
-  std::array<Place, kNameCount> places{};
-  size_t name = 0;
-  for (size_t family = 0; family < kFamilyCount; ++family)
-    for (size_t row = 0; row < sizes[family]; ++row)
-      places[name++] = {static_cast<uint8_t>(family), static_cast<uint8_t>(row)};
-  for (size_t option = 0; option < kOptionCount; ++option)
-    places[name++] = {static_cast<uint8_t>(kFamilyCount), static_cast<uint8_t>(option)};
-  return places;
-}();
+constexpr bool noDashName() {
+  for (const char *name : kNames)
+    if (name[0] == '-') return false;
+  return true;
+}
+// A dash name is left to the options, the chain's last element.
+static_assert(noDashName(), "a command name begins with '-'");
 
 constexpr auto kIndex = name_index::build<1024>(kNames);
-static_assert(!kIndex.duplicate, "a command name occurs twice in commands.def, or is an option's name");
+static_assert(!kIndex.duplicate, "a command name occurs twice in commands.def");
 
 }  // namespace
 
-ChainMatch lookupName(const char *name) {
-  int position = kIndex.find(name);
-  if (position < 0) return {-1, 0};
-  return {kPlaces[position].element, kPlaces[position].row};
-}
+int findCommand(const char *name) { return kIndex.find(name); }

@@ -1,7 +1,8 @@
-// The handler chain: the 52 command families in the order in which a name
-// is offered to them, then the dash options. Walking the chain defines which
-// element claims a name; an index built at compile time finds the same
-// element and row without the walk.
+// The handler chain: the 399 commands, family after family in the order in
+// which a name is offered to the families and each family's members in
+// table order, then the dash options (handleGatewayOption, options.h). An
+// index built at compile time finds a command's entry without walking the
+// chain.
 #ifndef QDA7720_CHAIN_H
 #define QDA7720_CHAIN_H
 
@@ -9,23 +10,19 @@
 
 #include "mex.h"
 
-struct ChainElement {
-  const char *name;  // the family's name, or "options"
-  // The row of name in this element's table, or -1: nothing is touched.
-  int (*claim)(const char *name);
-  // Serves row (its count checks, conversion, outputs, driver call).
+struct CommandEntry {
+  const char *name;
+  const char *family;
+  // Serves row of the family table (its count checks, conversion, outputs,
+  // driver call); returns 1.
   int (*run)(int row, int nlhs, mxArray *plhs[], int nrhs, const mxArray *prhs[]);
-};
-extern const ChainElement kChain[];
-extern const size_t kChainLength;
-
-struct ChainMatch {
-  int element;  // position in kChain, or -1 when no element claims the name
   int row;
 };
-// The first element of the chain that claims name, by walking the chain.
-ChainMatch walkChain(const char *name);
-// The same answer through the index.
-ChainMatch lookupName(const char *name);
+// Every command in chain order, generated from the command list.
+extern const CommandEntry kCommands[];
+extern const size_t kCommandCount;
+
+// The position in kCommands of the command named name, or -1.
+int findCommand(const char *name);
 
 #endif

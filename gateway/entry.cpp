@@ -4,6 +4,7 @@
 #include "call.h"
 #include "chain.h"
 #include "convert.h"
+#include "options.h"
 
 int dispatchCommand(int nlhs, mxArray *plhs[], int nrhs, const mxArray *prhs[]) {
   if (nrhs < 1) fail(fault::noInput);
@@ -15,9 +16,9 @@ int dispatchCommand(int nlhs, mxArray *plhs[], int nrhs, const mxArray *prhs[]) 
   // though the text before the NUL may be.
   if (std::strlen(name) != elementCount(prhs[0])) return 0;
 
-  ChainMatch match = lookupName(name);
-  if (match.element < 0) return 0;
-  return kChain[match.element].run(match.row, nlhs, plhs, nrhs, prhs);
+  int command = findCommand(name);
+  if (command >= 0) return kCommands[command].run(kCommands[command].row, nlhs, plhs, nrhs, prhs);
+  return handleGatewayOption(name, nlhs, plhs, nrhs, prhs);
 }
 
 extern "C"

@@ -120,7 +120,8 @@ struct FamilyEntry {
 // A family handler is called once the name has matched a member and the
 // counts are right: it converts the inputs in argument order, creates the
 // outputs and buffers in the family's order, the status last, calls the
-// member's driver entry once and stores the status.
+// member's driver entry once and stores the status. Every handler is written
+// by mkhandlers from the family's row (qda7720_handlers.cpp in the build).
 #define FAMILY_HANDLER(family)                                                  \
   void family##Family(qda_##family##_fn driver, const form::family##Inputs &in, \
                       const form::family##Outputs &out)

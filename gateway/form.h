@@ -7,6 +7,7 @@
 #define QDA7720_FORM_H
 
 #include <cstddef>
+#include <cstring>
 
 #include "call.h"
 #include "convert.h"
@@ -90,6 +91,14 @@ inline void *newColumn(Out<OutKind::Column, void> o, mxClassID classId, size_t r
 template <typename Element>
 Element *newGuardedColumn(Out<OutKind::Column, Element> o, size_t rows, size_t capacity) {
   return static_cast<Element *>(newGuardedColumn(o.slot, columnClass<Element>(), rows, capacity));
+}
+// An int32 column of rows words copied from words, which the driver may
+// rewrite in place.
+inline qda_int32_t *newFilledColumn(Out<OutKind::Column, qda_int32_t> o, const qda_int32_t *words,
+                                    size_t rows) {
+  qda_int32_t *data = newColumn(o, rows);
+  if (rows > 0) std::memcpy(data, words, rows * sizeof *data);
+  return data;
 }
 template <typename Element>
 void shrinkColumn(Out<OutKind::Column, Element> o, size_t rows) {

@@ -80,7 +80,7 @@ struct Params<R(A...)> {
 #define ARG_ARRAY_INOUT(name, length) {Kind::ArrayInOut, #name},
 #define ARG_DATA_OUT(name, length) {Kind::DataOut, #name},
 #define ARG_RAW_OUT(name, length) {Kind::RawOut, #name},
-#define QDA_FAMILY(family, params, args, outputs, inputs, arguments)                          \
+#define QDA_FAMILY(family, params, args, outputs, inputs, arguments, ...)                     \
   inline constexpr Argument kArguments_##family[] = {arguments};                              \
   static_assert(sizeof(kArguments_##family) / sizeof(Argument) == Params<sig::family>::count, \
                 "every driver argument of " #family " has one ARG_ kind in commands.def");
@@ -108,7 +108,7 @@ struct Params<R(A...)> {
 #define ARG_ARRAY_INOUT(name, length) 1LL * length,
 #define ARG_DATA_OUT(name, length) 1LL * length,
 #define ARG_RAW_OUT(name, length) 1LL * length,
-#define QDA_FAMILY(family, params, args, outputs, inputs, arguments)                                \
+#define QDA_FAMILY(family, params, args, outputs, inputs, arguments, ...)                           \
   inline std::array<long long, Params<sig::family>::count> lengths_##family(QTRACE_UNWRAP params) { \
     return {arguments};                                                                             \
   }

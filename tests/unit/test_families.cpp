@@ -4,150 +4,102 @@
 #include <algorithm>
 #include <cstring>
 #include <map>
+#include <stdexcept>
 #include <sstream>
 
 #include "fixture.h"
 #include "call.h"
 #include "constants.h"
 #include "convert.h"
+#include "families.h"
 #include "settings.h"
 
 using host::Array;
 
 namespace {
 
-// How a family is called, derived from its row in commands.def. Inputs: S
-// session, I integer, K count (3), L text length (16), R real, V int32
-// vector, W double vector, T text. Driver arguments: s the session, iN/rN
-// the integer/real input N, vN/wN the address of input N's own data, tN a
-// text equal to input N, oN the address of output N's data, b a text
-// buffer, nN the element count of input N. Outputs: class letter (i int32,
-// h int16, d double, u uint32, f single, c char) and for columns ":rows".
+// How each family is called, written out by hand from the family
+// descriptions, so that a slot that the command list binds or types wrongly
+// shows. Inputs: S session, I integer, K count (3), L text length (16), R
+// real, V int32 vector, W double vector, T text. Driver arguments: s the
+// session, iN/rN the integer/real input N, vN/wN the address of input N's
+// own data, tN a text equal to input N, oN the address of output N's data, b
+// a text buffer, nN the element count of input N. Outputs: class letter (i
+// int32, h int16, d double, u uint32, f single, c char) and for columns
+// ":rows" as the test inputs make them.
 struct Shape {
-  int n = 1, m = 1;
-  std::string inputs, args, outputs = "i";
+  const char *family, *inputs, *args, *outputs;
 };
 
-// One input or output of a row: its kind letter, name and, for columns, the
-// class letter and the rows as written in the row.
-struct Slot {
-  char kind;
-  std::string name, cls, rows;
-};
-
-struct Row {
-  std::string params;  // the C parameter list, for the driver's argument names
-  std::vector<Slot> outputs, inputs;
-};
-
-const std::map<std::string, Row> &rows() {
-  static const std::map<std::string, Row> table = [] {
-    std::map<std::string, Row> t;
-#define IN_SESSION(name) {'S', #name, "", ""},
-#define IN_INT(name) {'I', #name, "", ""},
-#define IN_REAL(name) {'R', #name, "", ""},
-#define IN_COUNT(name) {'K', #name, "", ""},
-#define IN_LENGTH(name) {'L', #name, "", ""},
-#define IN_INTVEC(name) {'V', #name, "", ""},
-#define IN_REALVEC(name) {'W', #name, "", ""},
-#define IN_RESOURCE(name) {'T', #name, "", ""},
-#define IN_TEXT(name) {'T', #name, "", ""},
-#define LENGTH_OF(name, vector) {'n', #name, "", #vector},
-#define OUT_INT32(name) {'i', #name, "", ""},
-#define OUT_INT16(name) {'h', #name, "", ""},
-#define OUT_UINT32(name) {'u', #name, "", ""},
-#define OUT_DOUBLE(name) {'d', #name, "", ""},
-#define OUT_TEXT(name) {'c', #name, "", ""},
-#define OUT_COLUMN(cls, name, rows) {'C', #name, #cls, #rows},
-#define NO_OUTPUTS
-#define QDA_FAMILY(family, params, args, outs, ins, ...) \
-  t[#family] = Row{#params, std::vector<Slot>{outs}, std::vector<Slot>{ins}};
-#include "commands.def"
-    return t;
-  }();
-  return table;
-}
-
-std::vector<std::string> parameterNames(const std::string &params) {
-  std::vector<std::string> names;
-  std::string inner = params.substr(1, params.size() - 2), part;
-  std::istringstream in(inner);
-  while (std::getline(in, part, ',')) {
-    size_t end = part.find_last_not_of(' ');
-    size_t begin = part.find_last_of(" *", end);
-    names.push_back(part.substr(begin + 1, end - begin));
-  }
-  return names;
-}
-
-// The value a column's rows come to with the test inputs.
-size_t rowsOf(const std::string &rows, const std::vector<Slot> &inputs, size_t vectorLength) {
-  auto inputValue = [&](const std::string &name) -> size_t {
-    for (const Slot &in : inputs)
-      if (in.name == name) return in.kind == 'K' ? 3 : in.kind == 'L' ? 16 : vectorLength;
-    throw std::logic_error("rows name no input: " + rows);
-  };
-  if (rows == "intBufLen") return 256;
-  if (rows == "realBufLen") return 1024;
-  if (rows.compare(0, 6, "numel(") == 0) return vectorLength;
-  size_t star = rows.find(" * ");
-  if (star != std::string::npos) return std::stoul(rows.substr(0, star)) * inputValue(rows.substr(star + 3));
-  return inputValue(rows);
-}
-
-// Element counts of the vector inputs the test passes (see makeInput).
+// Element count of the vector inputs the test passes (see makeInput).
 constexpr size_t kIntVectorLength = QDA_INSTALL_READ_MAX;
 
-Shape shapeOf(const std::string &family) {
-  const Row &row = rows().at(family);
-  Shape shape;
-  std::map<std::string, int> inputPosition, outputPosition;
-  int position = 0;
-  for (const Slot &in : row.inputs) {
-    if (in.kind == 'n') continue;
-    shape.inputs += in.kind;
-    inputPosition[in.name] = ++position;
-  }
-  shape.m = position + 1;
-  position = 0;
-  for (const Slot &out : row.outputs) {
-    outputPosition[out.name] = ++position;
-    if (out.kind != 'C') {
-      shape.outputs += std::string(" ") + out.kind;
-      continue;
-    }
-    char cls = out.cls == "int16" ? 'h' : out.cls == "double" ? 'd' : 'i';  // raw: int32 here
-    shape.outputs +=
-        std::string(" ") + cls + ":" + std::to_string(rowsOf(out.rows, row.inputs, kIntVectorLength));
-  }
-  shape.n = position + 1;
-  for (const std::string &arg : parameterNames(row.params)) {
-    std::string token;
-    auto out = outputPosition.find(arg);
-    if (out != outputPosition.end()) {
-      bool text = false;
-      for (const Slot &o : row.outputs) text |= o.name == arg && o.kind == 'c';
-      token = text ? "b" : "o" + std::to_string(out->second);
-    } else {
-      const Slot *in = nullptr;
-      for (const Slot &i : row.inputs)
-        if (i.name == arg) in = &i;
-      if (in == nullptr) throw std::logic_error(family + ": driver argument " + arg + " in no slot");
-      switch (in->kind) {
-        case 'S': token = "s"; break;
-        case 'I':
-        case 'K':
-        case 'L': token = "i" + std::to_string(inputPosition[arg]); break;
-        case 'R': token = "r" + std::to_string(inputPosition[arg]); break;
-        case 'V': token = "v" + std::to_string(inputPosition[arg]); break;
-        case 'W': token = "w" + std::to_string(inputPosition[arg]); break;
-        case 'T': token = "t" + std::to_string(inputPosition[arg]); break;
-        case 'n': token = "n" + std::to_string(inputPosition[in->rows]); break;
-      }
-    }
-    shape.args += (shape.args.empty() ? "" : " ") + token;
-  }
-  return shape;
+const Shape kShapes[] = {
+    {"init", "T I I", "t1 i2 i3 o1", "i u"},
+    {"close", "S", "s", "i"},
+    {"revision_query", "S", "s b b", "i c c"},
+    {"errorDetails", "S L", "s b i2", "i c"},
+    {"getMeasWarningString", "S L I", "s b i2 i3", "i c"},
+    {"initMeasure", "S I", "s i2", "i"},
+    {"getMeasWarning", "S I K", "s i2 o1 i3 o2", "i h:3 i"},
+    {"setBlocksize", "S I I", "s i2 i3", "i"},
+    {"readRawData", "S I I K I", "s i2 i3 o1 i4 o2 i5", "i i:3 i"},  // raw: int32 with no data size
+    {"writeRegister16", "S I I I", "s i2 i3 i4", "i"},
+    {"writeRegister32", "S I I I", "s i2 i3 i4", "i"},
+    {"setDataFormat", "S I I I I I", "s i2 i3 i4 i5 i6", "i"},
+    {"setAnalogInput", "S I I I I I R", "s i2 i3 i4 i5 i6 r7", "i"},
+    {"scaDspExecQuery", "S I I I I", "s i2 i3 i4 o1 i5 o2", "i i i"},
+    {"setTrigger", "S I I I R R I I", "s i2 i3 i4 r5 r6 i7 i8", "i"},
+    {"srcRxfr", "S I K V I", "s i2 i3 o1 i5", "i i:3"},
+    {"readRegister16", "S I I", "s i2 i3 o1", "i h"},
+    {"readRegister32", "S I I", "s i2 i3 o1", "i i"},
+    {"getGroupInfo", "S I I K", "s i2 i3 o1 i4", "i i:3"},
+    {"getTriggerLevel", "S I I", "s i2 i3 o1", "i d"},
+    {"getTriggerLevelLimits", "S I I", "s i2 i3 o1 o2 o3 o4", "i d d d d"},
+    {"setTriggerLevel", "S I I R", "s i2 i3 r4", "i"},
+    {"readFloat64Data", "S I I K I", "s i2 i3 o1 i4 o2 i5", "i d:3 i"},
+    {"srcProgRomImage", "S I V", "s i2 o1 n3", "i i:64"},
+    {"writeSrcBufferData", "S I V K I", "s i2 v3 i4 i5", "i"},
+    {"getHWConfig", "S K V", "s i2 v3 o1", "i i:81"},
+    {"srcGetRev", "S I", "s i2 o1 o2 o3 b", "i i i i c"},
+    {"createChannelGroup", "S K V", "s i2 v3 o1", "i i"},
+    {"install", "S I V T", "s i2 v3 t4", "i"},
+    {"checkOverloads", "S I", "s i2 o1 o2 o3 o4", "i h h:256 h:256 h:256"},
+    {"getBlocksize", "S I", "s i2 o1", "i i"},
+    {"getRawTachs", "S I K", "s i2 o1 i3 o2", "i i:3 i"},
+    {"getSrcArbStates", "S I", "s i2 o1 o2 o3 o4", "i i i i i"},
+    {"getSpan", "S I", "s i2 o1", "i d"},
+    {"getSpanLimits", "S I", "s i2 o1 o2 o3 o4", "i d d d d"},
+    {"setSpan", "S I R", "s i2 r3", "i"},
+    {"arrayControl", "S I W", "s i2 w3", "i"},
+    {"find", "I K L", "i1 o1 i2 o2 b i3", "i i:3 i c"},
+    {"srcGetFwrev", "S V", "s o1 o2 o3 n2", "i i:64 i i"},
+    {"self_test", "S", "s o1 b", "i h c"},
+    {"getLockMode", "S", "s o1", "i i"},
+    {"error_query", "S", "s o1 b", "i i c"},
+    {"getNumChans", "S", "s o1 o2 o3 o4", "i i i i i"},
+    {"arrayReadChan", "S", "s o1 o2", "i i d:1024"},
+    {"readTrailerData", "S", "s o1 o2 o3 o4 o5 o6 o7 o8", "i d d d d i i d d"},
+    {"error_message", "S I", "s i2 b", "i c"},
+    {"getSerialNum", "S I", "s i2 b", "i c"},
+    {"setUserWindow", "S I W R", "s i2 w3 r4", "i"},
+    {"sendTachs", "S I I K", "s i2 i3 o1 i4 o2", "i i:3 i"},
+    {"installFile", "S T I", "s t2 i3", "i"},
+    {"getCurrentData", "S I I I", "s i2 i3 i4 b o1", "i i c"},
+    {"errorDetails2", "S L", "s b i2 o1", "i i c"},
+};
+
+std::vector<std::string> words(const char *s) {
+  std::istringstream in(s);
+  std::vector<std::string> out;
+  for (std::string w; in >> w;) out.push_back(w);
+  return out;
+}
+
+const Shape &shapeOf(const std::string &family) {
+  for (const Shape &shape : kShapes)
+    if (family == shape.family) return shape;
+  throw std::logic_error("no shape written for family " + family);
 }
 
 constexpr uint32_t kSession = 0x80000005u;
@@ -176,13 +128,6 @@ mxClassID classOf(char letter) {
     case 'c': return mxCHAR_CLASS;
   }
   throw std::logic_error("unknown class letter");
-}
-
-std::vector<std::string> words(const char *s) {
-  std::istringstream in(s);
-  std::vector<std::string> out;
-  for (std::string w; in >> w;) out.push_back(w);
-  return out;
 }
 
 struct Command {
@@ -256,25 +201,58 @@ TEST(FamilyForms, CountsAsDocumented) {
                     {"installFile", 1, 4},
                     {"getCurrentData", 3, 5},
                     {"errorDetails2", 3, 3}};
-  ASSERT_EQ(sizeof documented / sizeof documented[0], rows().size());
+  // The counts of each row, as the handlers check them.
+  std::map<std::string, std::pair<int, int>> rowCounts;
+#define QDA_FAMILY(family, ...) rowCounts[#family] = {form::kOutputs_##family, form::kInputs_##family};
+#include "commands.def"
+  ASSERT_EQ(sizeof documented / sizeof documented[0], rowCounts.size());
+  ASSERT_EQ(sizeof kShapes / sizeof kShapes[0], rowCounts.size());
   for (const auto &d : documented) {
-    Shape shape = shapeOf(d.family);
-    EXPECT_EQ(shape.n, d.n) << d.family;
-    EXPECT_EQ(shape.m, d.m) << d.family;
+    EXPECT_EQ(rowCounts[d.family].first, d.n) << d.family;
+    EXPECT_EQ(rowCounts[d.family].second, d.m) << d.family;
+    const Shape &shape = shapeOf(d.family);
+    EXPECT_EQ(words(shape.outputs).size(), static_cast<size_t>(d.n)) << d.family;
+    EXPECT_EQ(words(shape.inputs).size(), static_cast<size_t>(d.m - 1)) << d.family;
   }
 }
 
 TEST(FamilyForms, EveryDriverArgumentIsAnInputAnOutputOrALength) {
-  // shapeOf throws when a driver argument has no slot in the row.
-  for (const auto &[family, row] : rows()) {
-    EXPECT_NO_THROW(shapeOf(family)) << family;
-    std::vector<std::string> params = parameterNames(row.params);
-    for (const Slot &slot : row.inputs)
-      EXPECT_NE(std::find(params.begin(), params.end(), slot.name), params.end())
-          << family << ": input " << slot.name << " is no driver argument";
-    for (const Slot &slot : row.outputs)
-      EXPECT_NE(std::find(params.begin(), params.end(), slot.name), params.end())
-          << family << ": output " << slot.name << " is no driver argument";
+  // The slots' names and the driver's argument names of every row: each
+  // slot is a driver argument and each driver argument a slot.
+  struct Names {
+    std::string family, slots, args;
+  };
+  std::vector<Names> rows;
+#define IN_SESSION(name) " " #name
+#define IN_INT(name) " " #name
+#define IN_REAL(name) " " #name
+#define IN_COUNT(name) " " #name
+#define IN_LENGTH(name) " " #name
+#define IN_INTVEC(name) " " #name
+#define IN_REALVEC(name) " " #name
+#define IN_RESOURCE(name) " " #name
+#define IN_TEXT(name) " " #name
+#define LENGTH_OF(name, vector) " " #name
+#define OUT_INT32(name) " " #name
+#define OUT_INT16(name) " " #name
+#define OUT_UINT32(name) " " #name
+#define OUT_DOUBLE(name) " " #name
+#define OUT_TEXT(name) " " #name
+#define OUT_COLUMN(cls, name, rows) " " #name
+#define NO_OUTPUTS
+#define QDA_FAMILY(family, params, args, outs, ins, ...) rows.push_back({#family, "" outs ins, #args});
+#include "commands.def"
+  for (const Names &row : rows) {
+    std::string args = row.args.substr(1, row.args.size() - 2);
+    for (char &c : args) c = c == ',' ? ' ' : c;
+    std::vector<std::string> params = words(args.c_str()), slots = words(row.slots.c_str());
+    for (const std::string &slot : slots)
+      EXPECT_NE(std::find(params.begin(), params.end(), slot), params.end())
+          << row.family << ": slot " << slot << " is no driver argument";
+    for (const std::string &param : params)
+      EXPECT_NE(std::find(slots.begin(), slots.end(), param), slots.end())
+          << row.family << ": driver argument " << param << " is in no slot";
+    EXPECT_EQ(words(shapeOf(row.family).args).size(), params.size()) << row.family;
   }
 }
 
@@ -285,31 +263,32 @@ TEST_F(Families, EveryCommandReachesItsOwnEntryPointWithItsFamilyShape) {
   ASSERT_EQ(commands.size(), 399u);
   for (const Command &command : commands) {
     SCOPED_TRACE(command.name);
-    const Shape shape = shapeOf(command.family);
-    ASSERT_EQ(shape.inputs.size(), static_cast<size_t>(shape.m - 1));
+    const Shape &shape = shapeOf(command.family);
+    std::vector<std::string> kinds = words(shape.inputs), outputs = words(shape.outputs);
+    const int n = static_cast<int>(outputs.size());
 
     std::vector<Array> owned;
     owned.push_back(host::text(command.name));
-    for (int k = 0; shape.inputs[k]; ++k) owned.push_back(makeInput(shape.inputs[k], k + 1));
+    for (size_t k = 0; k < kinds.size(); ++k)
+      owned.push_back(makeInput(kinds[k][0], static_cast<int>(k) + 1));
     std::vector<const mxArray *> inputs;
     for (const Array &a : owned) inputs.push_back(a.get());
 
     // Wrong counts are refused before the driver is reached.
     recording::reset();
-    EXPECT_EQ(errorOf(shape.n - 1, inputs), "Incorrect number of parameters.\n");
-    EXPECT_EQ(errorOf(shape.n + 1, inputs), "Incorrect number of parameters.\n");
+    EXPECT_EQ(errorOf(n - 1, inputs), "Incorrect number of parameters.\n");
+    EXPECT_EQ(errorOf(n + 1, inputs), "Incorrect number of parameters.\n");
     std::vector<const mxArray *> oneMore(inputs);
     oneMore.push_back(inputs.back());
-    EXPECT_EQ(errorOf(shape.n, oneMore), "Incorrect number of parameters.\n");
+    EXPECT_EQ(errorOf(n, oneMore), "Incorrect number of parameters.\n");
     EXPECT_TRUE(recording::calls().empty());
 
     recording::onCall(command.name, [](const recording::Call &) { return -7; });
-    host::CallResult result = host::call(shape.n, inputs);
+    host::CallResult result = host::call(n, inputs);
     ASSERT_FALSE(recording::calls().empty());
     const recording::Call &call = recording::calls().back();
     EXPECT_EQ(call.command, command.name);
 
-    std::vector<std::string> outputs = words(shape.outputs.c_str());
     ASSERT_EQ(result.outputs.size(), outputs.size());
     for (size_t k = 0; k < outputs.size(); ++k) {
       const mxArray *out = result.outputs[k].get();
@@ -340,7 +319,7 @@ TEST_F(Families, EveryCommandReachesItsOwnEntryPointWithItsFamilyShape) {
     }
     for (const host::Block &b : host::blocks()) EXPECT_LT(b.event, statusEvent);
 
-    std::vector<std::string> expected = words(shape.args.c_str());
+    std::vector<std::string> expected = words(shape.args);
     ASSERT_EQ(call.args.size(), expected.size());
     for (size_t a = 0; a < expected.size(); ++a) {
       const std::string &token = expected[a];
@@ -364,6 +343,33 @@ TEST_F(Families, EveryCommandReachesItsOwnEntryPointWithItsFamilyShape) {
       }
     }
     EXPECT_EQ(host::liveBlocks(), 0u);
+    host::resetBlocks();
+  }
+}
+
+TEST_F(Families, TextBuffersComeInTheFamilysOrder) {
+  // errorDetails2 allocates its buffer before its int32 output; the other
+  // families with a text and a numeric output create the numeric one first.
+  const struct {
+    const char *family;
+    bool bufferFirst;
+  } cases[] = {
+      {"errorDetails2", true}, {"self_test", false}, {"error_query", false}, {"getCurrentData", false}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.family);
+    const Shape &shape = shapeOf(c.family);
+    std::vector<std::string> kinds = words(shape.inputs);
+    std::vector<Array> owned;
+    owned.push_back(host::text(c.family));
+    for (size_t k = 0; k < kinds.size(); ++k)
+      owned.push_back(makeInput(kinds[k][0], static_cast<int>(k) + 1));
+    std::vector<const mxArray *> inputs;
+    for (const Array &a : owned) inputs.push_back(a.get());
+    host::resetBlocks();
+    host::CallResult result = host::call(static_cast<int>(words(shape.outputs).size()), inputs);
+    ASSERT_EQ(host::blocks().size(), 1u);
+    int buffer = host::blocks()[0].event, numeric = host::creationEvent(result.outputs[1].get());
+    EXPECT_EQ(buffer < numeric, c.bufferFirst);
     host::resetBlocks();
   }
 }

@@ -50,12 +50,19 @@ std::vector<std::string> nearMisses(const std::string &name) {
   return out;
 }
 
+// What walking the chain finds: the position of the command, or -1.
+int walkChain(const std::string &name) {
+  for (size_t i = 0; i < kCommandCount; ++i)
+    if (name == kCommands[i].name) return static_cast<int>(i);
+  return -1;
+}
+
+// A name the commands leave goes on to the options.
 void expectSameAnswer(const std::string &name) {
-  ChainMatch walked = walkChain(name.c_str());
-  ChainMatch indexed = lookupName(name.c_str());
-  EXPECT_EQ(indexed.element, walked.element) << '"' << name << '"';
-  if (walked.element >= 0) {
-    EXPECT_EQ(indexed.row, walked.row) << '"' << name << '"';
+  int walked = walkChain(name);
+  EXPECT_EQ(findCommand(name.c_str()), walked) << '"' << name << '"';
+  if (walked >= 0) {
+    EXPECT_LT(claimOption(name.c_str()), 0) << '"' << name << '"';
   }
 }
 
@@ -64,16 +71,15 @@ void expectSameAnswer(const std::string &name) {
 TEST(NameIndex, EveryCommandAndOptionIsFoundWhereTheChainFindsIt) {
   std::vector<std::string> names = commandAndOptionNames();
   ASSERT_EQ(names.size(), 399u + 7u);
-  for (const std::string &name : names) {
-    ChainMatch walked = walkChain(name.c_str());
-    ASSERT_GE(walked.element, 0) << name;
-    expectSameAnswer(name);
+  for (size_t i = 0; i < names.size() - kOptionCount; ++i) {
+    ASSERT_GE(walkChain(names[i]), 0) << names[i];
+    EXPECT_EQ(kCommands[findCommand(names[i].c_str())].name, names[i]);
+    expectSameAnswer(names[i]);
   }
   // The options are claimed by the last element, in their compare order.
   for (size_t i = 0; i < kOptionCount; ++i) {
-    ChainMatch m = lookupName(kOptionNames[i]);
-    EXPECT_EQ(m.element, static_cast<int>(kChainLength) - 1);
-    EXPECT_EQ(m.row, static_cast<int>(i));
+    EXPECT_EQ(findCommand(kOptionNames[i]), -1);
+    EXPECT_EQ(claimOption(kOptionNames[i]), static_cast<int>(i));
   }
 }
 
@@ -83,7 +89,7 @@ TEST(NameIndex, NearMissesGetTheChainsAnswer) {
     for (const std::string &miss : nearMisses(name)) {
       expectSameAnswer(miss);
       ++checked;
-      claimed += walkChain(miss.c_str()).element >= 0;
+      claimed += walkChain(miss) >= 0;
     }
   // Some near misses are other commands' names (getSpan is a prefix of
   // getSpanLimits): both ways must find those too.

@@ -85,16 +85,29 @@ TEST(CommandTables, FamiliesInChainOrderWithDocumentedSizes) {
                                                                   {"errorDetails2", 1}};
   std::vector<ExpandedFamily> families = expandedFamilies();
   ASSERT_EQ(families.size(), documented.size());
-  // The chain: the families in this order, then the options, last.
-  ASSERT_EQ(kChainLength, documented.size() + 1);
   for (size_t i = 0; i < documented.size(); ++i) {
     EXPECT_EQ(families[i].name, documented[i].first) << "position " << i;
     EXPECT_EQ(families[i].members.size(), documented[i].second) << families[i].name;
-    EXPECT_EQ(kChain[i].name, documented[i].first) << "position " << i;
-    EXPECT_NE(kChain[i].claim, nullptr);
-    EXPECT_NE(kChain[i].run, nullptr);
   }
-  EXPECT_STREQ(kChain[documented.size()].name, "options");
+  // The chain: the families in this order, each family's members in table
+  // order, one runner per family; the options come after it.
+  ASSERT_EQ(kCommandCount, 399u);
+  size_t family = 0, row = 0;
+  for (size_t i = 0; i < kCommandCount; ++i, ++row) {
+    if (row == documented[family].second) {
+      ++family;
+      row = 0;
+      ASSERT_LT(family, documented.size()) << "position " << i;
+      EXPECT_NE(kCommands[i].run, kCommands[i - 1].run) << "position " << i;
+    } else if (row > 0) {
+      EXPECT_EQ(kCommands[i].run, kCommands[i - 1].run) << "position " << i;
+    }
+    EXPECT_EQ(kCommands[i].family, documented[family].first) << "position " << i;
+    EXPECT_EQ(kCommands[i].row, static_cast<int>(row)) << kCommands[i].name;
+    EXPECT_EQ(kCommands[i].name, families[family].members[row].first) << "position " << i;
+    EXPECT_NE(kCommands[i].run, nullptr);
+  }
+  EXPECT_EQ(family, documented.size() - 1);
 }
 
 TEST(CommandTables, NamesUniqueNoneADashOptionEveryEntryBound) {
