@@ -4,8 +4,10 @@
 # Either thread model of the compiler builds the deliverables: the plain
 # name is Debian's default; name a variant with e.g.
 # -DCMAKE_CXX_COMPILER=<prefix>-g++-posix -DCMAKE_C_COMPILER=<prefix>-gcc-posix
-# (the unit tests need the posix model's C++ threads). Programs the build
-# runs itself (generators, mksrcrom) run under wine.
+# (the unit tests need the posix model's C++ threads). The generators the
+# build runs come from a native build when -DQDA_HOST_TOOLS names its
+# qda7720_host_tools.cmake (see the top CMakeLists.txt); without it they, like
+# mksrcrom, run under wine.
 set(CMAKE_SYSTEM_NAME Windows)
 if(NOT CMAKE_C_COMPILER)
   set(CMAKE_C_COMPILER ${QDA_MINGW_PREFIX}-gcc)

@@ -44,6 +44,13 @@ wineserver -w
 wineserver -p60
 trap 'wineserver -k >/dev/null 2>&1 || true' EXIT
 
+# The generators run on this machine: a native build of them, imported by
+# both cross builds, so that wine runs only the tests.
+step "generators for the build host"
+cmake -S . -B "$out/host" -DCMAKE_BUILD_TYPE=Release -DQDA_BUILD_TESTS=OFF >/dev/null
+cmake --build "$out/host" -j "$jobs" --target qda7720_mkparams qda7720_mkdef qda7720_mkhandlers qda7720_mkhelp qda7720_mkpython \
+      qda7720_mkstatusids
+
 declare -A compiler=([i686]=win32 [x86_64]=posix)
 declare -A build_flags=([i686]="-DCMAKE_BUILD_TYPE=Release"
                         [x86_64]="-DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_FLAGS_DEBUG=-O0 -DCMAKE_CXX_FLAGS_DEBUG=-O0")
@@ -56,7 +63,7 @@ for target in i686 x86_64; do
   cmake -S . -B "$out/$target" -DCMAKE_TOOLCHAIN_FILE="$src/cmake/toolchain-mingw-$target.cmake" \
         -DCMAKE_C_COMPILER="$prefix-gcc-${compiler[$target]}" \
         -DCMAKE_CXX_COMPILER="$prefix-g++-${compiler[$target]}" \
-        ${build_flags[$target]} -DCMAKE_COMPILE_WARNING_AS_ERROR=ON \
+        ${build_flags[$target]} -DCMAKE_COMPILE_WARNING_AS_ERROR=ON -DQDA_HOST_TOOLS="$out/host/qda7720_host_tools.cmake" \
         -DQDA_MEX_INCLUDE_DIR="$src/tests/unit/mexhost" -DQDA_MEX_LIBRARIES=qda7720_mexhost >/dev/null
   cmake --build "$out/$target" -j "$jobs" --target "${targets[@]}"
 done
