@@ -1,6 +1,7 @@
 // Identity: revisions, self test, serial numbers, module discovery and
 // installation, hardware configuration words and channel counts.
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -173,8 +174,10 @@ qda_status_t serve_getHWConfig(Cmd, qda_session_t session, qda_int32_t numModule
       w[7 + k] = k < scas ? int_of(qda7720::SCA_ID_INPUT) : int_of(qda7720::SCA_ID_NONE);
     w[11] = int_of(qda7720::DRAM_32M);
     w[12] = int_of(qda7720::FIFO_SIZE_MAX);
-    w[13] = static_cast<int32_t>(module_param(m, Param::ClockFreq));
-    w[14] = static_cast<int32_t>(module_param(m, Param::ClockFreq) / 2.56);
+    // Rounded, not truncated: with x87 arithmetic (32-bit Windows) the
+    // quotient 51200 / 2.56 comes out just below 20000.
+    w[13] = static_cast<int32_t>(std::lround(module_param(m, Param::ClockFreq)));
+    w[14] = static_cast<int32_t>(std::lround(module_param(m, Param::ClockFreq) / 2.56));
     w[15] = kFirmwareRevision;
     w[16] = kHardwareRevision;
     if (in_session) {

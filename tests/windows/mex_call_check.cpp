@@ -95,6 +95,17 @@ int main(int argc, char **argv) {
   const uint32_t session = *static_cast<uint32_t *>(mxGetData(init.out[1]));
   expect(session != 0, "the session handle is not 0");
 
+  // The hardware record's highest span is the sample clock over 2.56 in
+  // whole hertz: 20000 at the default 51200 Hz on every target (x87
+  // arithmetic puts the quotient a hair below 20000).
+  Call hw;
+  call(hw, 2, {text("getHWConfig"), handle(session), number(1), number(8)});
+  const bool hw_ok = !hw.failed && hw.status() == 0 && mxGetClassID(hw.out[1]) == mxINT32_CLASS &&
+                     mxGetM(hw.out[1]) * mxGetN(hw.out[1]) > 14;
+  const int32_t top_span = hw_ok ? static_cast<int32_t *>(mxGetData(hw.out[1]))[14] : -1;
+  expect(hw_ok && top_span == 20000, "qda7720('getHWConfig', session, 1, 8) gives the highest span 20000 (" +
+                                         std::to_string(top_span) + ")");
+
   Call span_max;
   call(span_max, 1, {text("-constant"), text("SPAN_MAX")});
   const double max = span_max.failed ? NAN : *static_cast<double *>(mxGetData(span_max.out[0]));
