@@ -88,14 +88,18 @@ double span_calls(const Driver &d, int n) {
   return std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count() / n;
 }
 
-// Microseconds for one read of both inputs' block (2 x 4096 doubles).
+// Microseconds a read of both inputs' block (2 x 4096 doubles), over a
+// loop of kReads reads as an acquisition loop makes them: a single read
+// timed alone after thousands of other calls mostly measures cold caches.
+constexpr int kReads = 16;
 double data_read(const Driver &d, std::vector<double> &column) {
   qda_int32_t n = 0;
   auto t0 = std::chrono::steady_clock::now();
-  if (d.readFloat64Data(d.session, d.group, 0, column.data(), static_cast<qda_int32_t>(column.size()), &n,
-                        1) != 0)
-    std::exit(1);
-  return std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count();
+  for (int i = 0; i < kReads; ++i)
+    if (d.readFloat64Data(d.session, d.group, 0, column.data(), static_cast<qda_int32_t>(column.size()), &n,
+                          1) != 0)
+      std::exit(1);
+  return std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count() / kReads;
 }
 
 }  // namespace
@@ -139,7 +143,7 @@ int main(int argc, char **argv) {
   std::printf("  direct                        %8.3f us/call\n", dc);
   std::printf("  tracer, QDA7720_TRACE unset   %8.3f us/call  ratio %.3f (goal <= 1.05)\n", oc, oc / dc);
   std::printf("  tracer, tracing               %8.3f us/call  +%.3f us/call (goal: a few us)\n", nc, nc - dc);
-  std::printf("readFloat64Data of 2 x 4096 doubles, %d reads, medians:\n", repeats);
+  std::printf("readFloat64Data of 2 x 4096 doubles, %d loops of %d reads, medians:\n", repeats, kReads);
   std::printf("  direct                        %8.1f us\n", dr);
   std::printf("  tracer, tracing               %8.1f us     ratio %.3f (goal <= 1.2)\n", nr, nr / dr);
   for (Driver *d : {&direct, &off, &on}) d->close(d->session);
