@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <new>
 #include <sstream>
@@ -227,6 +228,14 @@ struct ConfigParser : IniHandler {
     FILE *f = std::fopen(path.c_str(), "r");
     if (!f) {
       error = "cannot open " + path;
+      return false;
+    }
+    // Only a regular file has an end: a device such as /dev/zero or a pipe
+    // would keep the reader going for ever.
+    std::error_code regular_error;
+    if (!std::filesystem::is_regular_file(path, regular_error)) {
+      std::fclose(f);
+      error = "cannot read " + path;
       return false;
     }
     IniResult r;

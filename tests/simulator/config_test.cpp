@@ -122,6 +122,16 @@ TEST(Config, ADirectoryIsNoConfigurationAndNoStateFile) {
     EXPECT_EQ("Simulator configuration error: state file cannot read " + dir, message(kConfig));
   }
   rmdir(dir.c_str());
+  // A device that never ends is refused at once rather than read for ever.
+  setenv("QDA7720_SIM_CONFIG", "/dev/zero", 1);
+  EXPECT_EQ(kConfig, qda7720_init("VXI0::8::INSTR", 1, 1, &h));
+  EXPECT_EQ("Simulator configuration error: cannot read /dev/zero", message(kConfig));
+  unsetenv("QDA7720_SIM_CONFIG");
+  {
+    RackConfig rack("", "/dev/zero");
+    EXPECT_EQ(kConfig, qda7720_init("VXI0::8::INSTR", 1, 1, &h));
+    EXPECT_EQ("Simulator configuration error: state file cannot read /dev/zero", message(kConfig));
+  }
 }
 
 TEST(Config, TheFileFormat) {
