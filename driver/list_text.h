@@ -1,17 +1,31 @@
 // Helpers for the generators that expand the command, parameter and
 // constant lists into text (help, introspection, the Python package): the
 // items of a stringified row argument, the settings as the help shows them
-// and the groups of the constants. Every consumer takes them from here, so
-// that the help and the packages describe settings and group constants
-// alike.
+// and the groups of the constants, and the writing of a generated file.
+// Every consumer takes them from here, so that the help and the packages
+// describe settings and group constants alike.
 #ifndef QDA7720_LIST_TEXT_H
 #define QDA7720_LIST_TEXT_H
 
+#include <cstdio>
 #include <map>
 #include <string>
 #include <vector>
 
 namespace qda_lists {
+
+// Writes the file at path through write(FILE *); false, with the reason on
+// standard error, when it cannot be created or written.
+template <typename Write>
+bool writeFile(const std::string &path, Write write) {
+  std::FILE *out = std::fopen(path.c_str(), "w");
+  if (out == nullptr) {
+    std::perror(path.c_str());
+    return false;
+  }
+  write(out);
+  return std::fclose(out) == 0;
+}
 
 // "(A, B, C)" as its items.
 inline std::vector<std::string> items(const std::string &list) {

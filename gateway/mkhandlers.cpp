@@ -19,6 +19,8 @@
 #include <string>
 #include <vector>
 
+#include "list_text.h"
+
 namespace {
 
 struct Slot {
@@ -329,16 +331,6 @@ class Handler {
   std::string textLength_;
 };
 
-bool writeFile(const std::string &path, const std::string &text) {
-  std::FILE *out = std::fopen(path.c_str(), "w");
-  if (out == nullptr) {
-    std::perror(path.c_str());
-    return false;
-  }
-  std::fputs(text.c_str(), out);
-  return std::fclose(out) == 0;
-}
-
 }  // namespace
 
 int main(int argc, char **argv) {
@@ -362,5 +354,8 @@ int main(int argc, char **argv) {
       table += "QDA_COMMAND_ENTRY(" + family.members[row] + ", " + family.name + ", " + std::to_string(row) +
                ")\n";
   table += "#undef QDA_COMMAND_ENTRY\n";
-  return writeFile(argv[1], handlers) && writeFile(argv[2], table) ? 0 : 1;
+  const bool written =
+      qda_lists::writeFile(argv[1], [&](std::FILE *out) { std::fputs(handlers.c_str(), out); }) &&
+      qda_lists::writeFile(argv[2], [&](std::FILE *out) { std::fputs(table.c_str(), out); });
+  return written ? 0 : 1;
 }

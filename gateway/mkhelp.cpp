@@ -510,16 +510,6 @@ void writeConstants(std::FILE *out, const std::vector<Constant> &all) {
       out);
 }
 
-bool writeFile(const std::string &path, void (*write)(std::FILE *)) {
-  std::FILE *out = std::fopen(path.c_str(), "w");
-  if (out == nullptr) {
-    std::perror(path.c_str());
-    return false;
-  }
-  write(out);
-  return std::fclose(out) == 0;
-}
-
 }  // namespace
 
 int main(int argc, char **argv) {
@@ -535,8 +525,10 @@ int main(int argc, char **argv) {
   static const InputChoices rows = inputChoices();
   if (!checkInputChoices(rows, fams, cmds, values)) return 1;
   bool ok =
-      writeFile(dir + "/qda7720.m", [](std::FILE *out) { writeHelp(out, fams, cmds, values, rows); }) &&
-      writeFile(dir + "/qda7720_commands.m", [](std::FILE *out) { writeCommands(out, fams, cmds, rows); }) &&
-      writeFile(dir + "/qda7720_constants.m", [](std::FILE *out) { writeConstants(out, consts); });
+      qda_lists::writeFile(dir + "/qda7720.m",
+                           [](std::FILE *out) { writeHelp(out, fams, cmds, values, rows); }) &&
+      qda_lists::writeFile(dir + "/qda7720_commands.m",
+                           [](std::FILE *out) { writeCommands(out, fams, cmds, rows); }) &&
+      qda_lists::writeFile(dir + "/qda7720_constants.m", [](std::FILE *out) { writeConstants(out, consts); });
   return ok ? 0 : 1;
 }

@@ -700,17 +700,6 @@ bool namesFit(const std::vector<Family> &fams) {
   return ok;
 }
 
-template <typename Write>
-bool writeFile(const std::string &path, Write write) {
-  std::FILE *out = std::fopen(path.c_str(), "w");
-  if (!out) {
-    std::perror(path.c_str());
-    return false;
-  }
-  write(out);
-  return std::fclose(out) == 0;
-}
-
 }  // namespace
 
 int main(int argc, char **argv) {
@@ -730,9 +719,10 @@ int main(int argc, char **argv) {
     if (!c.enumName.empty()) taken.insert(c.enumName);
   }
   const std::vector<Status> stats = statuses(taken);
-  bool ok = writeFile(dir + "/_rows.py",
-                      [&](std::FILE *out) { writeRows(out, fams, cmds, consts, stats, values); }) &&
-            writeFile(dir + "/__init__.pyi",
-                      [&](std::FILE *out) { writeStub(out, fams, cmds, consts, stats, values); });
+  bool ok =
+      qda_lists::writeFile(dir + "/_rows.py",
+                           [&](std::FILE *out) { writeRows(out, fams, cmds, consts, stats, values); }) &&
+      qda_lists::writeFile(dir + "/__init__.pyi",
+                           [&](std::FILE *out) { writeStub(out, fams, cmds, consts, stats, values); });
   return ok ? 0 : 1;
 }

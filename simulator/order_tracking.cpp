@@ -160,8 +160,9 @@ int order_spectrum(const Module &m, int input, int64_t start, int64_t n, double 
     rec[static_cast<size_t>(j)] = interpolate(x, u);
   }
   const InputState &in = m.inputs[static_cast<size_t>(input)];
-  std::vector<double> spec = spectrum(in, param_value(m, Param::Window, ChanType::Input, input), rec);
-  std::copy(spec.begin(), spec.begin() + std::min<int64_t>(count, static_cast<int64_t>(spec.size())),
+  std::vector<double> magnitudes = spectrum(in, param_value(m, Param::Window, ChanType::Input, input), rec);
+  std::copy(magnitudes.begin(),
+            magnitudes.begin() + std::min<int64_t>(count, static_cast<int64_t>(magnitudes.size())),
             lines->begin());
   return 0;
 }

@@ -1,7 +1,7 @@
 """The demo's measurement: the tone of source 1 on input 1, noise on
 input 2; and the demo run as a user runs it, writing its picture."""
 
-import importlib.util
+import importlib
 import os
 import subprocess
 import sys
@@ -18,10 +18,12 @@ DEMO = os.path.join(os.path.dirname(__file__), "..", "..", "examples", "qda7720_
 
 @pytest.fixture(scope="module")
 def demo():
-    spec = importlib.util.spec_from_file_location("qda7720_demo", DEMO)
-    module = importlib.util.module_from_spec(spec)
-    spec.loader.exec_module(module)
-    return module
+    # Imported from the examples folder as a module: its main part does not run.
+    sys.path.insert(0, os.path.dirname(DEMO))
+    try:
+        return importlib.import_module("qda7720_demo")
+    finally:
+        sys.path.pop(0)
 
 
 def test_the_tone_is_measured(demo):
