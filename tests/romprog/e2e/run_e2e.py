@@ -220,6 +220,10 @@ def run_step(romprog, step, env, work, images, vxipnp, wine=None):
             out, err = act_during_programming(proc, stdin_bytes, during, timeout)
     except subprocess.TimeoutExpired:
         proc.kill()
+        if proc.stdin is not None and proc.stdin.closed:
+            # Answers already sent (a step that acts while programming runs):
+            # nothing more to write, only the pipes to drain.
+            proc.stdin = None
         proc.communicate()
         return None, "(timed out after %d s)\n" % timeout, None
     captured = mode in ("pipe", "one_log")
@@ -236,6 +240,9 @@ def act_during_programming(proc, stdin_bytes, during, timeout):
     out = bytearray()
     err = bytearray()
     seen_prompt = threading.Event()
+    # Set when the prompt has been seen or standard output has ended without
+    # it (the program failed early, or wine could not start it at all).
+    settled = threading.Event()
 
     def pump(stream, sink, watch):
         while True:
@@ -245,16 +252,29 @@ def act_during_programming(proc, stdin_bytes, during, timeout):
             sink.extend(chunk)
             if watch and PROMPT in sink:
                 seen_prompt.set()
+                settled.set()
                 if during.get("close_stdout"):
                     break
+        if watch:
+            settled.set()
 
     readers = [threading.Thread(target=pump, args=(proc.stdout, out, True))]
     if proc.stderr is not None:
         readers.append(threading.Thread(target=pump, args=(proc.stderr, err, False)))
     for t in readers:
         t.start()
-    if not seen_prompt.wait(timeout):
+    if not settled.wait(timeout):
         raise subprocess.TimeoutExpired(proc.args, timeout)
+    if not seen_prompt.is_set():
+        # No prompt ever came: nothing to act on. What the program (or wine)
+        # printed is returned as it is, for the caller to judge.
+        proc.wait(timeout)
+        for t in readers:
+            t.join()
+        proc.stdout.close()
+        if proc.stderr is not None:
+            proc.stderr.close()
+        return bytes(out), bytes(err)
     # The answer is already waiting: programming starts at once and lasts as
     # long as the rack's delay.
     time.sleep(during.get("after_ms", 1000) / 1000.0)
