@@ -307,6 +307,13 @@ def wine_start_failed(err):
     return "ShellExecuteEx failed" in err or "could not be started" in err
 
 
+def wine_faulted(err):
+    """Whether wine reported a fault of its own (on a loaded machine it now
+    and then faults at a process's start or exit, at an address outside
+    the program: "wine: Unhandled page fault on read access to ...")."""
+    return "wine: Unhandled " in err
+
+
 def check_case(case, opts, work, images, vxipnp):
     """Returns a list of failure descriptions (empty when the case passes)."""
     name = case["name"]
@@ -332,10 +339,14 @@ def check_case(case, opts, work, images, vxipnp):
         # wine itself now and then fails to start a program on a loaded
         # machine ("ShellExecuteEx failed"); romprog never ran then, so the
         # step is started again rather than counted against romprog.
+        # A fault wine reports is retried the same way: the retry's texts and
+        # status are compared in full, so a step that crashes every time, or that
+        # had already changed the module's state, still fails.
         for _ in range(2):
-            if not (opts.wine_runner and wine_start_failed(err)):
+            if not (opts.wine_runner and (wine_start_failed(err) or wine_faulted(err))):
                 break
-            sys.stderr.write("%s: wine could not start the program; starting it again\n" % stem)
+            why = "could not start" if wine_start_failed(err) else "reported a fault running"
+            sys.stderr.write("%s: wine %s the program; starting it again\n" % (stem, why))
             out, err, status = run_step(opts.romprog, step, env, work, images, vxipnp,
                                         opts.wine_runner)
         expected_status = step["status"] & 0xFF
