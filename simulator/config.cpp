@@ -28,8 +28,8 @@ std::string g_config_error;
 constexpr int kMaxInputs = 256;
 constexpr int kMaxSources = 64;
 constexpr int kMaxTachs = 16;
-constexpr size_t kMaxSerial = 31;
-constexpr size_t kMaxHwDate = 63;
+constexpr int kMaxSerial = 31;
+constexpr int kMaxHwDate = 63;
 
 // A whole number in decimal, or in hexadecimal after "0x" (a leading 0 is
 // still decimal: "010" is ten).
@@ -63,6 +63,154 @@ bool parse_word(const char *text, uint32_t *out) {
   return true;
 }
 
+// ---- the keys of each section ------------------------------------------------
+//
+// Each section's keys are one table, read by read_key: the key's name, how
+// its value is read, its limits, where it goes and what a bad value draws.
+// simulator/README.md documents the same keys (tests/simulator check it).
+
+// What [rack] sets.
+struct RackSettings {
+  std::string state;
+  bool realtime = false;
+};
+
+enum class KeyKind {
+  kText,    // any text of low..high characters
+  kWhole,   // a whole number low..high
+  kWord,    // a 32-bit number (decimal, or hexadecimal as its bit pattern)
+  kParsed,  // read by the row's own parser
+};
+
+constexpr long long kNoLimit = 0;  // a text of any length
+
+template <class Target>
+struct ConfigKey {
+  const char *name;
+  KeyKind kind;
+  long long low, high;  // a number's range; a text's length
+  // A bad value's complaint; {key}, {low} and {high} stand for the row's own.
+  const char *complaint;
+  int Target::*number = nullptr;        // where a number goes
+  std::string Target::*text = nullptr;  // where a text goes
+  bool Target::*given = nullptr;        // set when the key is given
+  // kParsed: reads the value into the target; the complaint, or "".
+  std::string (*parse)(Target &target, const std::string &value, const std::string &section) = nullptr;
+};
+
+using BoardEntries = std::map<std::string, std::string>;
+
+// A [source] section keeps each value's text under its key's name: the
+// state file is read by the same rows and overrides the rack's only in the
+// keys it gives.
+void keep_text(BoardEntries &entries, const char *name, const std::string &value) { entries[name] = value; }
+template <class Target>
+void keep_text(Target &, const char *, const std::string &) {}
+
+std::string parse_pace(RackSettings &rack, const std::string &value, const std::string &) {
+  if (value != "immediate" && value != "realtime")
+    return "bad pace '" + value + "' in [rack] (immediate or realtime)";
+  rack.realtime = value == "realtime";
+  return "";
+}
+
+const ConfigKey<RackSettings> kRackKeys[] = {
+    {"state", KeyKind::kText, 0, kNoLimit, "", nullptr, &RackSettings::state},
+    {"pace", KeyKind::kParsed, 0, 0, "", nullptr, nullptr, nullptr, parse_pace},
+};
+
+const ConfigKey<ModuleConfig> kModuleKeys[] = {
+    {"model", KeyKind::kWhole, int_of(qda7720::MODEL_CODE_NOT_BOOTED), int_of(qda7720::MODEL_CODE_DA7722),
+     "{key} must be {low}..{high}", &ModuleConfig::model},
+    {"serial", KeyKind::kText, 1, kMaxSerial, "{key} must be {low}..{high} characters", nullptr,
+     &ModuleConfig::serial},
+    {"inputs", KeyKind::kWhole, 0, kMaxInputs, "{key} must be {low}..{high}", &ModuleConfig::inputs},
+    {"sources", KeyKind::kWhole, 0, kMaxSources, "{key} must be {low}..{high}", &ModuleConfig::sources},
+    {"tachs", KeyKind::kWhole, 0, kMaxTachs, "{key} must be {low}..{high}", &ModuleConfig::tachs},
+    // A constant speed, or a ramp from initMeasure (shaft.h).
+    {"rpm", KeyKind::kParsed, 0, 0, "", nullptr, nullptr, nullptr,
+     [](ModuleConfig &m, const std::string &value, const std::string &) {
+       return parse_rpm_profile(value, &m);
+     }},
+};
+
+const ConfigKey<BoardEntries> kSourceKeys[] = {
+    {"rom_id", KeyKind::kWord, 0, 0, "{key} must be a 32-bit number"},
+    {"rom_date", KeyKind::kWord, 0, 0, "{key} must be a 32-bit number"},
+    {"hw_id", KeyKind::kWord, 0, 0, "{key} must be a 32-bit number"},
+    {"hw_date", KeyKind::kText, 0, kMaxHwDate, "{key} must be at most {high} characters"},
+};
+
+using OrderList = std::vector<OrderComponent>;
+
+const ConfigKey<OrderList> kInputKeys[] = {
+    {"orders", KeyKind::kParsed, 0, 0, "", nullptr, nullptr, nullptr,
+     [](OrderList &components, const std::string &value, const std::string &) {
+       return parse_orders(value, &components);
+     }},
+};
+
+const ConfigKey<FaultRule> kFaultKeys[] = {
+    {"command", KeyKind::kParsed, 0, 0, "", nullptr, nullptr, nullptr,
+     [](FaultRule &f, const std::string &value, const std::string &section) -> std::string {
+       f.cmd = cmd_by_name(value.c_str());
+       if (f.cmd == Cmd::count_) return "unknown command '" + value + "' in [" + section + "]";
+       return "";
+     }},
+    {"channel", KeyKind::kWhole, INT32_MIN, INT32_MAX, "bad channel", &FaultRule::channel, nullptr,
+     &FaultRule::has_channel},
+    {"call", KeyKind::kWhole, 1, INT32_MAX, "{key} must be {low} or more", &FaultRule::call},
+    {"status", KeyKind::kWord, 0, 0, "{key} must be a 32-bit number", &FaultRule::status, nullptr,
+     &FaultRule::has_status},
+    {"group_id", KeyKind::kWhole, 0, INT32_MAX, "{key} must be {low} or more", &FaultRule::group_id, nullptr,
+     &FaultRule::has_group_id},
+    {"delay_ms", KeyKind::kWhole, 0, 60000, "{key} must be {low}..{high}", &FaultRule::delay_ms},
+};
+
+template <class Target>
+std::string complaint(const ConfigKey<Target> &row) {
+  std::string text = row.complaint;
+  const std::pair<const char *, std::string> fields[] = {
+      {"{key}", row.name}, {"{low}", std::to_string(row.low)}, {"{high}", std::to_string(row.high)}};
+  for (const auto &[mark, value] : fields)
+    for (size_t at = text.find(mark); at != std::string::npos; at = text.find(mark, at + value.size()))
+      text.replace(at, std::strlen(mark), value);
+  return text;
+}
+
+// One key of a section into its target: "" when taken, else the complaint.
+template <class Target, size_t N>
+std::string read_key(const ConfigKey<Target> (&rows)[N], Target &target, const std::string &section,
+                     const std::string &key, const std::string &value) {
+  for (const ConfigKey<Target> &row : rows) {
+    if (key != row.name) continue;
+    long long n = 0;
+    switch (row.kind) {
+      case KeyKind::kText:
+        if (value.size() < static_cast<size_t>(row.low) ||
+            (row.high != kNoLimit && value.size() > static_cast<size_t>(row.high)))
+          return complaint(row);
+        if (row.text) target.*row.text = value;
+        break;
+      case KeyKind::kWhole:
+        if (!parse_long(value.c_str(), &n) || n < row.low || n > row.high) return complaint(row);
+        break;
+      case KeyKind::kWord: {
+        uint32_t w;
+        if (!parse_word(value.c_str(), &w)) return complaint(row);
+        n = static_cast<int32_t>(w);
+        break;
+      }
+      case KeyKind::kParsed: return row.parse(target, value, section);
+    }
+    if (row.number) target.*row.number = static_cast<int>(n);
+    if (row.given) target.*row.given = true;
+    keep_text(target, row.name, value);
+    return "";
+  }
+  return "unknown key '" + key + "' in [" + section + "]";
+}
+
 }  // namespace
 
 const std::string &config_error_text() { return g_config_error; }
@@ -77,8 +225,7 @@ struct ConfigParser : IniHandler {
   std::map<std::pair<int, int>, std::vector<OrderComponent>> inputs;  // [input LA.K] orders
   std::vector<FaultRule> faults;
   std::map<std::string, size_t> fault_index;
-  std::string state;
-  bool realtime = false;
+  RackSettings rack;
   bool state_only = false;  // parsing the state file: only [source] sections
 
   // A section header alone still counts: "[module 9]" without keys adds a
@@ -95,21 +242,10 @@ struct ConfigParser : IniHandler {
     std::getline(ss, rest);
     size_t b = rest.find_first_not_of(" \t");
     rest = b == std::string::npos ? "" : rest.substr(b);
-    const char *v = val.c_str();
     if (state_only && kind != "source") return "unknown section [" + section + "]";
     if (kind == "rack" && rest.empty()) {
       if (marker) return "";
-      if (key == "state") {
-        state = val;
-        return "";
-      }
-      if (key == "pace") {
-        if (val != "immediate" && val != "realtime")
-          return "bad pace '" + val + "' in [rack] (immediate or realtime)";
-        realtime = val == "realtime";
-        return "";
-      }
-      return "unknown key '" + key + "' in [rack]";
+      return read_key(kRackKeys, rack, "rack", key, val);
     }
     if (kind == "module") {
       long long la;
@@ -117,31 +253,8 @@ struct ConfigParser : IniHandler {
         return "bad logical address in [" + section + "] (1..255)";
       ModuleConfig &m = modules[static_cast<int>(la)];
       m.la = static_cast<int>(la);
-      long long n;
       if (marker) return "";
-      if (key == "model") {
-        if (!parse_long(v, &n) || n < qda7720::MODEL_CODE_NOT_BOOTED || n > qda7720::MODEL_CODE_DA7722)
-          return "model must be 512..515";
-        m.model = static_cast<int>(n);
-      } else if (key == "serial") {
-        if (val.empty() || val.size() > kMaxSerial) return "serial must be 1..31 characters";
-        m.serial = val;
-      } else if (key == "inputs") {
-        if (!parse_long(v, &n) || n < 0 || n > kMaxInputs) return "inputs must be 0..256";
-        m.inputs = static_cast<int>(n);
-      } else if (key == "sources") {
-        if (!parse_long(v, &n) || n < 0 || n > kMaxSources) return "sources must be 0..64";
-        m.sources = static_cast<int>(n);
-      } else if (key == "tachs") {
-        if (!parse_long(v, &n) || n < 0 || n > kMaxTachs) return "tachs must be 0..16";
-        m.tachs = static_cast<int>(n);
-      } else if (key == "rpm") {
-        // A constant speed, or a ramp from initMeasure (shaft.h).
-        return parse_rpm_profile(val, &m);
-      } else {
-        return "unknown key '" + key + "' in [" + section + "]";
-      }
-      return "";
+      return read_key(kModuleKeys, m, section, key, val);
     }
     if (kind == "source") {
       int la = 0, ch = 0;
@@ -150,17 +263,8 @@ struct ConfigParser : IniHandler {
           ch > kMaxSources)
         return "source section must be [source <la>.<k>]";
       auto &entries = sources[{la, ch}];
-      uint32_t w;
       if (marker) return "";
-      if (key == "rom_id" || key == "rom_date" || key == "hw_id") {
-        if (!parse_word(v, &w)) return key + " must be a 32-bit number";
-      } else if (key == "hw_date") {
-        if (val.size() > kMaxHwDate) return "hw_date must be at most 63 characters";
-      } else {
-        return "unknown key '" + key + "' in [" + section + "]";
-      }
-      entries[key] = val;
-      return "";
+      return read_key(kSourceKeys, entries, section, key, val);
     }
     if (kind == "input") {
       int la = 0, input = 0;
@@ -168,8 +272,7 @@ struct ConfigParser : IniHandler {
       if (!bad.empty()) return bad;
       auto &components = inputs[{la, input}];
       if (marker) return "";
-      if (key == "orders") return parse_orders(val, &components);
-      return "unknown key '" + key + "' in [" + section + "]";
+      return read_key(kInputKeys, components, section, key, val);
     }
     if (kind == "fault" && !rest.empty()) {
       auto it = fault_index.find(rest);
@@ -179,34 +282,8 @@ struct ConfigParser : IniHandler {
         faults.back().name = rest;
       }
       FaultRule &f = faults[it->second];
-      long long n;
-      uint32_t w;
       if (marker) return "";
-      if (key == "command") {
-        f.cmd = cmd_by_name(v);
-        if (f.cmd == Cmd::count_) return "unknown command '" + val + "' in [" + section + "]";
-      } else if (key == "channel") {
-        if (!parse_long(v, &n) || n < INT32_MIN || n > INT32_MAX) return "bad channel";
-        f.has_channel = true;
-        f.channel = static_cast<int32_t>(n);
-      } else if (key == "call") {
-        if (!parse_long(v, &n) || n < 1 || n > INT32_MAX) return "call must be 1 or more";
-        f.call = static_cast<int>(n);
-      } else if (key == "status") {
-        if (!parse_word(v, &w)) return "status must be a 32-bit number";
-        f.has_status = true;
-        f.status = static_cast<int32_t>(w);
-      } else if (key == "group_id") {
-        if (!parse_long(v, &n) || n < 0 || n > INT32_MAX) return "group_id must be 0 or more";
-        f.has_group_id = true;
-        f.group_id = static_cast<int32_t>(n);
-      } else if (key == "delay_ms") {
-        if (!parse_long(v, &n) || n < 0 || n > 60000) return "delay_ms must be 0..60000";
-        f.delay_ms = static_cast<int>(n);
-      } else {
-        return "unknown key '" + key + "' in [" + section + "]";
-      }
-      return "";
+      return read_key(kFaultKeys, f, section, key, val);
     }
     return "unknown section [" + section + "]";
   }
@@ -339,9 +416,9 @@ qda_status_t load_rack(Rack &rack_model) {
     m->cfg.orders[key.second - 1] = components;
   }
   rack_model.faults_ = p.faults;
-  rack_model.realtime_ = p.realtime;
+  rack_model.realtime_ = p.rack.realtime;
   const char *st = std::getenv("QDA7720_SIM_STATE");
-  rack_model.state_path_ = (st && *st) ? st : p.state;
+  rack_model.state_path_ = (st && *st) ? st : p.rack.state;
   if (!rack_model.state_path_.empty()) {
     std::ifstream probe(rack_model.state_path_);
     if (probe.good()) {
