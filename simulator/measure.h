@@ -87,9 +87,6 @@ qda_status_t clear_latched_overloads(Session &s, int32_t id);
 // armMeasure, triggerMeasure, preArmMeasure, initMeasureFinish,
 // initMeasureToBooted, octaveCtl, updateSrcParm.
 qda_status_t meas_action(Session &s, Cmd cmd, int32_t id, int32_t value);
-qda_status_t meas_get_int(Session &s, Cmd cmd, int32_t id, int32_t *value);
-qda_status_t meas_get_real(Session &s, Cmd cmd, int32_t id, double *value);
-qda_status_t meas_auto_range(Session &s, int32_t id, double seconds);
 
 // Measurement internals shared by the data families.
 enum class Avail { Yes, Later, Never };

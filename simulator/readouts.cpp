@@ -1,6 +1,8 @@
-// Computed readouts of the inputs: current peak, RMS and FIFO fill
-// (getCurrentValue, getCurrentData), and the array channel list
-// (arrayControl, arrayReadChan).
+// Computed readouts: values the module works out when asked. The current
+// peak, RMS and FIFO fill of an input (getCurrentValue, getCurrentData), the
+// read-only values of the measurement and its channels (getMeasState,
+// blockAvailable, getCurrentRpm, getDataRpm, getScale, ...), autoRange's
+// peak search, and the array channel list (arrayControl, arrayReadChan).
 #include "readouts.h"
 
 #include <algorithm>
@@ -110,6 +112,206 @@ qda_status_t serve_getCurrentData(Cmd, qda_session_t session, qda_int32_t id, qd
     std::snprintf(buf, sizeof buf, "input %d: %s %.6g V%s", r.id, what, v, over ? " (overload)" : "");
   }
   copy_text(text, QDA_TEXT_MAX, buf);
+  return kOk;
+}
+
+// ---- computed values ---------------------------------------------------------------------
+
+namespace {
+
+bool block_ready(Session &s, const ChanRef &r) {
+  int i = measured_index(s, r);
+  if (i < 0) return false;
+  shift_out_lost(s, static_cast<size_t>(i));
+  return block_due(s, s.meas->next_block[static_cast<size_t>(i)]) == Avail::Yes;
+}
+
+}  // namespace
+
+qda_status_t meas_get_int(Session &s, Cmd cmd, int32_t id, int32_t *value) {
+  ChanRef r;
+  qda_status_t st;
+  std::vector<ChanRef> refs;
+  switch (cmd) {
+    case Cmd::getMeasState:
+      if ((st = resolve_ids(s, id, &refs))) return st;
+      *value = meas_state(s);
+      return kOk;
+    case Cmd::blockAvailable: {
+      if ((st = resolve_ids(s, id, &refs))) return st;
+      bool any = false, all = true;
+      for (const ChanRef &c : refs) {
+        if (c.type != ChanType::Input || measured_index(s, c) < 0) continue;
+        any = true;
+        all = all && block_ready(s, c);
+      }
+      *value = any && all ? 1 : 0;
+      return kOk;
+    }
+    case Cmd::checkSrcOverload:
+    case Cmd::checkSrcShutdown:
+      if ((st = first_channel_of(s, cmd_name(cmd), id, SRC, &r))) return st;
+      *value = source_shut_down(*r.mod, r.index) ? 1 : 0;
+      return kOk;
+    case Cmd::checkSrcOverread:
+      if ((st = first_channel_of(s, cmd_name(cmd), id, SRC, &r))) return st;
+      *value = 0;
+      return kOk;
+    case Cmd::checkSrcUnderrun:
+      if ((st = first_channel_of(s, cmd_name(cmd), id, SRC, &r))) return st;
+      *value = r.param(Param::Active) == qda7720::CHANNEL_ON && source_is_arb(*r.mod, r.index) &&
+                       r.source().buffer.empty()
+                   ? 1
+                   : 0;
+      return kOk;
+    case Cmd::getBlocksizeCurrentMax:
+      if ((st = first_channel_of(s, cmd_name(cmd), id, ALL, &r))) return st;
+      *value = static_cast<int32_t>(module_param(*r.mod, Param::FifoSize));
+      return kOk;
+    case Cmd::getFifoSizeCurrentMax:
+      if ((st = first_channel_of(s, cmd_name(cmd), id, ALL, &r))) return st;
+      *value = int_of(qda7720::FIFO_SIZE_MAX);
+      return kOk;
+    case Cmd::getDecimation:
+      if ((st = first_channel_of(s, cmd_name(cmd), id, ALL, &r))) return st;
+      *value = static_cast<int32_t>(
+          std::lround(module_param(*r.mod, Param::ClockFreq) / 2.56 / module_param(*r.mod, Param::Span)));
+      return kOk;
+    case Cmd::getInterruptReason: {
+      if ((st = resolve_ids(s, id, &refs))) return st;
+      int32_t bits = 0;
+      for (const ChanRef &c : refs) {
+        if (c.type != ChanType::Input) continue;
+        if (measured_index(s, c) >= 0 && block_ready(s, c)) bits |= int_of(qda7720::IRQ_BLOCK_READY);
+        if (c.input().overload) bits |= int_of(qda7720::IRQ_OVERLOAD_CHANGE);
+      }
+      if (!s.meas->warnings.empty()) bits |= int_of(qda7720::IRQ_MEAS_WARNING);
+      *value = bits;
+      return kOk;
+    }
+    case Cmd::getOctaveBlocksize:
+      // Values an octave read gives per input (octave_band_mids).
+      if ((st = first_channel_of(s, cmd_name(cmd), id, IN, &r))) return st;
+      *value =
+          static_cast<int32_t>(octave_band_mids(*r.mod, r.index, module_param(*r.mod, Param::Span)).size());
+      return kOk;
+    case Cmd::getSamplesToPreArm:
+      if ((st = resolve_ids(s, id, &refs))) return st;
+      *value = 0;
+      return kOk;
+    default: return fail(kErrNotSupported, "%s", cmd_name(cmd));
+  }
+}
+
+qda_status_t meas_get_real(Session &s, Cmd cmd, int32_t id, double *value) {
+  ChanRef r;
+  qda_status_t st;
+  switch (cmd) {
+    case Cmd::getCurrentRpm:
+    case Cmd::getDataRpm:
+      if ((st = first_channel_of(s, cmd_name(cmd), id, TACH, &r))) return st;
+      if (cmd == Cmd::getDataRpm) {
+        // The speed at the first sample of the latest block read (0 before
+        // the first).
+        const Measurement &meas = *s.meas;
+        if (meas.last_block_read < 0) {
+          *value = 0.0;
+          return kOk;
+        }
+        const BlockInfo &b = meas.blocks[static_cast<size_t>(meas.last_block_read)];
+        *value = tach_rpm(*r.mod, r.index, static_cast<double>(b.start) / meas.fs);
+        return kOk;
+      }
+      *value = tach_rpm(*r.mod, r.index, measurement_time(s));
+      return kOk;
+    case Cmd::getNextArmRpm:
+      if ((st = first_channel_of(s, cmd_name(cmd), id, ALL, &r))) return st;
+      if (arms_by_speed_or_time(*r.mod)) {
+        // The speed of the arm point the module waits for.
+        const Measurement &meas = *s.meas;
+        double ready =
+            meas.blocks.empty() ? 0.0 : static_cast<double>(meas.blocks.back().start + meas.step) / meas.fs;
+        *value = next_arm(*r.mod, meas.arm, ready).rpm;
+        return kOk;
+      }
+      *value = module_param(*r.mod, Param::RpmLow) +
+               static_cast<double>(s.meas->arms) * module_param(*r.mod, Param::RpmInterval);
+      return kOk;
+    case Cmd::getScale: {
+      // Volts per count of the raw data: of the input's data size, or of
+      // the source's 24-bit converter.
+      if ((st = first_channel_of(s, cmd_name(cmd), id, IN | SRC, &r))) return st;
+      double full =
+          r.type == ChanType::Input ? input_full_scale(*r.mod, r.index) : range_volts(r.param(Param::Range));
+      if (r.type == ChanType::Source) {
+        *value = full / 8388607.0;
+        return kOk;
+      }
+      double size = r.param(Param::DataSize);
+      double amp = r.param(Param::AmpScale);
+      if (size == qda7720::DATA_SIZE_16)
+        *value = amp * full / 32767.0;
+      else if (size == qda7720::DATA_SIZE_FLOAT32)
+        *value = amp;
+      else
+        *value = amp * full / 2147483647.0;
+      return kOk;
+    }
+    case Cmd::getTachClockFreq:
+      if ((st = first_channel_of(s, cmd_name(cmd), id, TACH, &r))) return st;
+      *value = tach_clock();
+      return kOk;
+    case Cmd::getTachDelay:
+      if ((st = first_channel_of(s, cmd_name(cmd), id, TACH, &r))) return st;
+      *value = qda7720::ANALOG_DELAY;
+      return kOk;
+    case Cmd::getTrigCorr: {
+      std::vector<ChanRef> refs;
+      if ((st = resolve_ids(s, id, &refs))) return st;
+      int64_t b = s.meas->last_block_read;
+      *value = b >= 0 ? s.meas->blocks[static_cast<size_t>(b)].trig_corr : 0.0;
+      return kOk;
+    }
+    default: return fail(kErrNotSupported, "%s", cmd_name(cmd));
+  }
+}
+
+qda_status_t meas_auto_range(Session &s, int32_t id, double seconds) {
+  if (qda_status_t st = check_range(kErrOutOfRange, "autoRange: seconds", seconds,
+                                    QDA_SIM_NAMED(AUTO_RANGE_TIME_MIN), QDA_SIM_NAMED(AUTO_RANGE_TIME_MAX)))
+    return st;
+  std::vector<ChanRef> refs;
+  qda_status_t st = resolve_ids(s, id, &refs);
+  if (st) return st;
+  bool any = false;
+  for (const ChanRef &r : refs) {
+    if (r.type != ChanType::Input) continue;
+    any = true;
+    // The range of the input's mode (Range, RangeCharge or RangeMike).
+    const Param range_param = input_range_param(*r.mod, r.index);
+    const ParamDesc &d = param_desc(range_param);
+    double fs = 2.56 * module_param(*r.mod, Param::Span);
+    int64_t n = std::min<int64_t>(std::llround(seconds * fs), 1 << 20);
+    double peak = 0;
+    InputSignal signal(*r.mod, r.index, fs);
+    constexpr int64_t kPiece = 4096;
+    double piece[kPiece];
+    for (int64_t at = 0; at < n; at += kPiece) {
+      int64_t len = std::min(kPiece, n - at);
+      signal.samples(at, len, piece);
+      for (int64_t i = 0; i < len; ++i) peak = std::max(peak, std::fabs(piece[i]));
+    }
+    // Smallest range that holds the peak with 1 dB to spare.
+    double want = 20.0 * std::log10(std::max(peak, 1e-12)) + 1.0;
+    double range = d.min + std::ceil(std::max(0.0, want - d.min) / d.step - 1e-9) * d.step;
+    range = std::min(d.max, range);
+    double old = r.param(range_param);
+    double mode = r.param(Param::AutoRangeMode);
+    if (mode == qda7720::AUTO_RANGE_MODE_UP) range = std::max(range, old);
+    if (mode == qda7720::AUTO_RANGE_MODE_DOWN) range = std::min(range, old);
+    store_param(*r.mod, range_param, r.type, r.index, range);
+  }
+  if (!any) return fail(kErrWrongChannelType, "autoRange: id %d names no input channel", id);
   return kOk;
 }
 
