@@ -6,14 +6,7 @@
 %!  % A rack of one module written here: input 1 alone sees source 1 (0.4 V
 %!  % peak) at a 20 kHz span (51200 samples/s), 1 V range, 8192-sample
 %!  % blocks.
-%!  rack = [tempname() '.ini'];
-%!  fid = fopen (rack, 'w');
-%!  fprintf (fid, '[module 8]\ninputs = 2\nsources = 1\ntachs = 0\n');
-%!  fclose (fid);
-%!  setenv ('QDA7720_SIM_CONFIG', rack);
-%!  h = open_module ();
-%!  setenv ('QDA7720_SIM_CONFIG', '');
-%!  delete (rack);
+%!  h = rack_session (sprintf ('[module 8]\ninputs = 2\nsources = 1\ntachs = 0\n'));
 %!  assert (qda7720 ('setActive', h, 2, 'CHANNEL_OFF'), int32 (0));
 %!  assert (qda7720 ('setSpan', h, 1, 20000), int32 (0));
 %!  assert (qda7720 ('setBlocksize', h, 1, 8192), int32 (0));

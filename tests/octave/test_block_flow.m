@@ -4,14 +4,7 @@
 %!function h = sine_input (amplitude)
 %!  % Input 1 (full scale 1 V) sees source 1: a sine of 100 Hz and the
 %!  % given peak volts; 12800 samples/s.
-%!  h = open_module ();
-%!  assert (qda7720 ('setSpan', h, 1, 5000), int32 (0));
-%!  assert (qda7720 ('setBlocksize', h, 1, 1024), int32 (0));
-%!  assert (qda7720 ('setRange', h, 1, 0), int32 (0));
-%!  assert (qda7720 ('setSourceMode', h, 4097, 'SOURCE_MODE_SINE'), int32 (0));
-%!  assert (qda7720 ('setSineFreq', h, 4097, 100), int32 (0));
-%!  assert (qda7720 ('setAmpScale', h, 4097, amplitude), int32 (0));
-%!  assert (qda7720 ('setActive', h, 4097, 'CHANNEL_ON'), int32 (0));
+%!  h = sine_session (100, amplitude);
 %!endfunction
 
 %!function [t, start] = next_block (h)

@@ -4,14 +4,7 @@
 %!function h = tone_setup (tone, blocks_to_average, mode)
 %!  % Input 1 sees source 1 playing a 0.5 V sine; 1024-sample blocks at
 %!  % 12800 samples/s put a line every 12.5 Hz. Frequency data on.
-%!  h = open_module ();
-%!  assert (qda7720 ('setSpan', h, 1, 5000), int32 (0));
-%!  assert (qda7720 ('setBlocksize', h, 1, 1024), int32 (0));
-%!  assert (qda7720 ('setRange', h, 1, 0), int32 (0));
-%!  assert (qda7720 ('setSourceMode', h, 4097, 'SOURCE_MODE_SINE'), int32 (0));
-%!  assert (qda7720 ('setSineFreq', h, 4097, tone), int32 (0));
-%!  assert (qda7720 ('setAmpScale', h, 4097, 0.5), int32 (0));
-%!  assert (qda7720 ('setActive', h, 4097, 'CHANNEL_ON'), int32 (0));
+%!  h = sine_session (tone, 0.5);
 %!  assert (qda7720 ('setEnable', h, 1, 'ENABLE_TYPE_FREQ', 'ENABLE_ON'), int32 (0));
 %!  assert (qda7720 ('setAvgMode', h, 1, mode), int32 (0));
 %!  assert (qda7720 ('setAvgNumber', h, 1, blocks_to_average), int32 (0));

@@ -5,14 +5,7 @@
 %!  % A rack of one module written here; input 1 sees source 1 (0.5 V peak
 %!  % sine or noise) at a 20 kHz span (51200 samples/s), 8192-sample
 %!  % blocks, octave data on. setup: {command, value} pairs for input 1.
-%!  rack = [tempname() '.ini'];
-%!  fid = fopen (rack, 'w');
-%!  fprintf (fid, '[module 8]\ninputs = 2\nsources = 1\ntachs = 0\n');
-%!  fclose (fid);
-%!  setenv ('QDA7720_SIM_CONFIG', rack);
-%!  h = open_module ();
-%!  setenv ('QDA7720_SIM_CONFIG', '');
-%!  delete (rack);
+%!  h = rack_session (sprintf ('[module 8]\ninputs = 2\nsources = 1\ntachs = 0\n'));
 %!  assert (qda7720 ('setSpan', h, 1, 20000), int32 (0));
 %!  assert (qda7720 ('setBlocksize', h, 1, 8192), int32 (0));
 %!  assert (qda7720 ('setRange', h, 1, 0), int32 (0));

@@ -6,14 +6,7 @@
 %!function h = paced_setup (span, blocksize, fifo)
 %!  % A rack of one module at the module's pace, written here; input 1
 %!  % measured alone.
-%!  rack = [tempname() '.ini'];
-%!  fid = fopen (rack, 'w');
-%!  fprintf (fid, '[rack]\npace = realtime\n\n[module 8]\ninputs = 2\nsources = 1\ntachs = 0\n');
-%!  fclose (fid);
-%!  setenv ('QDA7720_SIM_CONFIG', rack);
-%!  h = open_module ();
-%!  setenv ('QDA7720_SIM_CONFIG', '');
-%!  delete (rack);
+%!  h = rack_session (sprintf ('[rack]\npace = realtime\n\n[module 8]\ninputs = 2\nsources = 1\ntachs = 0\n'));
 %!  assert (qda7720 ('setActive', h, 2, 'CHANNEL_OFF'), int32 (0));
 %!  assert (qda7720 ('setSpan', h, 1, span), int32 (0));
 %!  assert (qda7720 ('setFifoSize', h, 1, fifo), int32 (0));
@@ -107,10 +100,7 @@
 
 %!test
 %! % A bad pace is refused with its file and line.
-%! rack = [tempname() '.ini'];
-%! fid = fopen (rack, 'w');
-%! fprintf (fid, '[rack]\npace = fast\n');
-%! fclose (fid);
+%! rack = write_rack (sprintf ('[rack]\npace = fast\n'));
 %! setenv ('QDA7720_SIM_CONFIG', rack);
 %! unwind_protect
 %!   [st, h] = qda7720 ('init', 'VXI0::8::INSTR', 1, 1);
@@ -126,14 +116,7 @@
 %! % The FIFO is shared by the module's measured inputs: 4096 samples hold
 %! % two 1024-sample blocks of each of two inputs, so after a long pause two
 %! % blocks (2048 samples) wait for input 1, not four.
-%! rack = [tempname() '.ini'];
-%! fid = fopen (rack, 'w');
-%! fprintf (fid, '[rack]\npace = realtime\n\n[module 8]\ninputs = 2\nsources = 1\ntachs = 0\n');
-%! fclose (fid);
-%! setenv ('QDA7720_SIM_CONFIG', rack);
-%! h = open_module ();
-%! setenv ('QDA7720_SIM_CONFIG', '');
-%! delete (rack);
+%! h = rack_session (sprintf ('[rack]\npace = realtime\n\n[module 8]\ninputs = 2\nsources = 1\ntachs = 0\n'));
 %! unwind_protect
 %!   [st, g] = qda7720 ('createChannelGroup', h, 2, [1 2]);
 %!   assert (st, int32 (0));

@@ -2,19 +2,6 @@
 % against the user's own arithmetic on the same block's time data, the
 % order-tracking warnings and arming by speed and time.
 
-%!function h = rack_session (text)
-%!  % A session on a rack file written here; the file is read at init.
-%!  file = [tempname() '.ini'];
-%!  fid = fopen (file, 'w');
-%!  fputs (fid, text);
-%!  fclose (fid);
-%!  setenv ('QDA7720_SIM_CONFIG', file);
-%!  [st, h] = qda7720 ('init', 'VXI0::8::INSTR', 1, 1);
-%!  setenv ('QDA7720_SIM_CONFIG', '');
-%!  delete (file);
-%!  assert (st, int32 (0));
-%!endfunction
-
 %!function r = revs (t, f0, f1, T)
 %!  % The run-up's angle (revolutions) at t s: FROM to TO rev/s over T s.
 %!  a = (f1 - f0) / T;
@@ -136,7 +123,9 @@
 %!test
 %! % Arming by speed and time: each block starts where the shaft reaches
 %! % the next arm point, getNextArmRpm tells it beforehand and the trailer
-%! % gives the speed there; past the last step no block comes.
+%! % gives the speed there; past the last step no block comes. On a
+%! % run-down ARM_RPM_DELTA steps from RpmHigh down to RpmLow, the lowest
+%! % speed a step too.
 %! up = @(t) rpm_at (t, 10, 100, 20);       % 600 -> 6000 rev/min over 20 s
 %! down = @(t) rpm_at (t, 100, 10, 20);     % 6000 -> 600
 %! cases = {
@@ -144,6 +133,7 @@
 %!   'ARM_RPM_RUNUP',   '600, 6000, 20', up,   1000, 3000, 500,  1, [1000 1500 2000 2500 3000], true
 %!   'ARM_RPM_RUNDOWN', '6000, 600, 20', down, 1000, 3000, 500,  1, [3000 2500 2000 1500 1000], true
 %!   'ARM_RPM_DELTA',   '600, 6000, 20', up,   1000, 2000, 400,  1, [1000 1400 1800], true
+%!   'ARM_RPM_DELTA',   '6000, 600, 20', down, 1000, 2000, 500,  1, [2000 1500 1000], true
 %!   'ARM_TIME',        '600, 6000, 20', up,   600,  6000, 100,  4, up([0 4 8 12 16 20]), false
 %!   'ARM_TIME_OR_RPM', '600, 6000, 20', up,   600,  6000, 1000, 5, [600 1600 2600 3600 4600 5600 6000], false
 %! };
@@ -208,31 +198,3 @@
 %!   end_unwind_protect
 %! end
 
-%!test
-%! % Arming by speed steps on a run-down: from RpmHigh down to RpmLow, the
-%! % lowest speed a step too; below it no block comes.
-%! f0 = 100; f1 = 10; T = 20;
-%! speeds = [2000 1500 1000];
-%! h = rack_session (sprintf ('[module 8]\nrpm = 6000, 600, 20\n'));
-%! unwind_protect
-%!   assert (qda7720 ('setSpan', h, 1, 1250), int32 (0));
-%!   assert (qda7720 ('setActive', h, 8193, 'CHANNEL_ON'), int32 (0));
-%!   assert (qda7720 ('setArmMode', h, 1, 'ARM_RPM_DELTA'), int32 (0));
-%!   assert (qda7720 ('setRpmLow', h, 1, 1000), int32 (0));
-%!   assert (qda7720 ('setRpmHigh', h, 1, 2000), int32 (0));
-%!   assert (qda7720 ('setRpmInterval', h, 1, 500), int32 (0));
-%!   assert (qda7720 ('initMeasure', h, 1), int32 (0));
-%!   for b = 1:numel (speeds)
-%!     [st, next] = qda7720 ('getNextArmRpm', h, 1);
-%!     assert (next, speeds(b), 1e-6);
-%!     [st, x, n] = qda7720 ('readFloat64Data', h, 1, 'TIME_DATA', 1024, 'NO_WAIT_FLAG');
-%!     assert (st, int32 (0));
-%!     [st, t0, t2, rpm1, rpm2, info, number, span, rate] = qda7720 ('readTrailerData', h);
-%!     assert (rpm1, speeds(b), 1e-3 * speeds(b));
-%!     assert (rpm_at (t0, f0, f1, T), speeds(b), 1e-3 * speeds(b));
-%!   end
-%!   [st, x, n] = qda7720 ('readFloat64Data', h, 1, 'TIME_DATA', 1024, 'NO_WAIT_FLAG');
-%!   assert (st, int32 (-1074001654));     % ERR_NO_DATA
-%! unwind_protect_cleanup
-%!   st = qda7720 ('close', h);
-%! end_unwind_protect

@@ -10,10 +10,7 @@
 %!  assert (qda7720 ('setSpan', h, g, 5000), int32 (0));
 %!  assert (qda7720 ('setBlocksize', h, g, 1024), int32 (0));
 %!  assert (qda7720 ('setRange', h, g, 0), int32 (0));
-%!  assert (qda7720 ('setSourceMode', h, 4097, 'SOURCE_MODE_SINE'), int32 (0));
-%!  assert (qda7720 ('setSineFreq', h, 4097, tone), int32 (0));
-%!  assert (qda7720 ('setAmpScale', h, 4097, amplitude), int32 (0));
-%!  assert (qda7720 ('setActive', h, 4097, 'CHANNEL_ON'), int32 (0));
+%!  play_sine (h, tone, amplitude);
 %!  assert (qda7720 ('initMeasure', h, g), int32 (0));
 %!endfunction
 
@@ -79,10 +76,7 @@
 
 %!test
 %! % A fault from the rack configuration reaches the caller as the status.
-%! config = [tempname() '.ini'];
-%! fid = fopen (config, 'w');
-%! fprintf (fid, "[module 8]\ninputs = 16\nsources = 2\ntachs = 2\n\n[fault span]\ncommand = setSpan\nchannel = 3\nstatus = -1074001000\n");
-%! fclose (fid);
+%! config = write_rack ("[module 8]\ninputs = 16\nsources = 2\ntachs = 2\n\n[fault span]\ncommand = setSpan\nchannel = 3\nstatus = -1074001000\n");
 %! old = getenv ('QDA7720_SIM_CONFIG');
 %! setenv ('QDA7720_SIM_CONFIG', config);
 %! unwind_protect

@@ -5,18 +5,8 @@
 %!  % Input 1 (full scale 1 V) sees source 1 playing a 0.5 V sine of 100 Hz;
 %!  % at 12800 samples/s a period is 128 samples. The input triggers itself
 %!  % on a rise through 0.25 V after the signal was below -0.25 V.
-%!  h = open_module ();
-%!  assert (qda7720 ('setSpan', h, 1, 5000), int32 (0));
-%!  assert (qda7720 ('setBlocksize', h, 1, 1024), int32 (0));
-%!  assert (qda7720 ('setRange', h, 1, 0), int32 (0));
-%!  % Anti-alias filters off: the input sees the source itself, without a
-%!  % filter's delay or ripple.
-%!  assert (qda7720 ('setAntiAliasAnalog', h, 1, 'ANTI_ALIAS_ANALOG_OFF'), int32 (0));
-%!  assert (qda7720 ('setAntiAliasDigital', h, 1, 'ANTI_ALIAS_DIGITAL_OFF'), int32 (0));
-%!  assert (qda7720 ('setSourceMode', h, 4097, 'SOURCE_MODE_SINE'), int32 (0));
-%!  assert (qda7720 ('setSineFreq', h, 4097, 100), int32 (0));
-%!  assert (qda7720 ('setAmpScale', h, 4097, 0.5), int32 (0));
-%!  assert (qda7720 ('setActive', h, 4097, 'CHANNEL_ON'), int32 (0));
+%!  h = sine_session (100, 0.5);
+%!  filters_off (h, 1);
 %!  assert (qda7720 ('setTrigger', h, 1, 'TRIGGER_MODE_LEVEL', 'TRIGGER_SLOPE_POS', 0.25, 0.5, delay, 1), int32 (0));
 %!  assert (qda7720 ('initMeasure', h, 1), int32 (0));
 %!endfunction
@@ -75,12 +65,8 @@
 %! unwind_protect
 %!   assert (qda7720 ('setSpan', h, 1, 5000), int32 (0));
 %!   assert (qda7720 ('setRange', h, 1, 0), int32 (0));
-%!   assert (qda7720 ('setAntiAliasAnalog', h, 1, 'ANTI_ALIAS_ANALOG_OFF'), int32 (0));
-%!   assert (qda7720 ('setAntiAliasDigital', h, 1, 'ANTI_ALIAS_DIGITAL_OFF'), int32 (0));
-%!   assert (qda7720 ('setSourceMode', h, 4097, 'SOURCE_MODE_SINE'), int32 (0));
-%!   assert (qda7720 ('setSineFreq', h, 4097, 100), int32 (0));
-%!   assert (qda7720 ('setAmpScale', h, 4097, 0.5), int32 (0));
-%!   assert (qda7720 ('setActive', h, 4097, 'CHANNEL_ON'), int32 (0));
+%!   filters_off (h, 1);
+%!   play_sine (h, 100, 0.5);
 %!   assert (qda7720 ('setTrigger', h, 1, 'TRIGGER_MODE_LEVEL', 'TRIGGER_SLOPE_POS', 0.25, 0, 3, 1), int32 (0));
 %!   assert (qda7720 ('initMeasure', h, 1), int32 (0));
 %!   [st, t, n] = qda7720 ('readFloat64Data', h, 1, 'TIME_DATA', 1024, 'WAIT_FLAG');

@@ -4,18 +4,8 @@
 %!function h = tone_setup ()
 %!  % Input 1 sees a 0.5 V sine half-way between two lines (1006.25 Hz;
 %!  % 1024-sample blocks at 12800 samples/s, a line every 12.5 Hz).
-%!  h = open_module ();
-%!  assert (qda7720 ('setSpan', h, 1, 5000), int32 (0));
-%!  assert (qda7720 ('setBlocksize', h, 1, 1024), int32 (0));
-%!  assert (qda7720 ('setRange', h, 1, 0), int32 (0));
-%!  % Anti-alias filters off: the input sees the source itself, without a
-%!  % filter's delay or ripple.
-%!  assert (qda7720 ('setAntiAliasAnalog', h, 1, 'ANTI_ALIAS_ANALOG_OFF'), int32 (0));
-%!  assert (qda7720 ('setAntiAliasDigital', h, 1, 'ANTI_ALIAS_DIGITAL_OFF'), int32 (0));
-%!  assert (qda7720 ('setSourceMode', h, 4097, 'SOURCE_MODE_SINE'), int32 (0));
-%!  assert (qda7720 ('setSineFreq', h, 4097, 1006.25), int32 (0));
-%!  assert (qda7720 ('setAmpScale', h, 4097, 0.5), int32 (0));
-%!  assert (qda7720 ('setActive', h, 4097, 'CHANNEL_ON'), int32 (0));
+%!  h = sine_session (1006.25, 0.5);
+%!  filters_off (h, 1);
 %!  assert (qda7720 ('setEnable', h, 1, 'ENABLE_TYPE_FREQ', 'ENABLE_ON'), int32 (0));
 %!  assert (qda7720 ('setAvgMode', h, 1, 'AVG_NONE'), int32 (0));
 %!endfunction
