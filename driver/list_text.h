@@ -7,7 +7,9 @@
 #ifndef QDA7720_LIST_TEXT_H
 #define QDA7720_LIST_TEXT_H
 
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <string>
 #include <vector>
@@ -41,6 +43,70 @@ inline std::vector<std::string> items(const std::string &list) {
     }
   }
   return out;
+}
+
+// The shortest text that reads back as the same double; integers without a
+// point. The range is checked before the cast: a double outside long long's
+// range has no long long value.
+inline std::string number(double value) {
+  char text[40];
+  if (value == std::floor(value) && std::fabs(value) < 1e15) {
+    std::snprintf(text, sizeof text, "%lld", static_cast<long long>(value));
+    return text;
+  }
+  for (int digits = 1; digits <= 17; ++digits) {
+    std::snprintf(text, sizeof text, "%.*g", digits, value);
+    if (std::strtod(text, nullptr) == value) break;
+  }
+  return text;
+}
+
+// An input or output of a family's call form, as its row of commands.def
+// names it. Input kinds: session, int, real, count, length, intvec,
+// realvec, resource, text, and lengthOf (no input: the element count of
+// the vector named in rows). Output kinds: int32, int16, uint32, double,
+// text, and column (of class cls, rows long).
+struct Slot {
+  std::string kind, name;
+  std::string cls;   // a column's class
+  std::string rows;  // a column's rows; the vector of a lengthOf
+};
+
+// A family's row: its name, its driver arguments as written ("(a, b)"),
+// its outputs after the status and inputs after the command name, the
+// kinds of its handling, and its commands in table order.
+struct FamilyRow {
+  std::string name, args;
+  std::vector<Slot> outputs, inputs;
+  std::string handling;
+  std::vector<std::string> members;
+};
+
+// Every family of commands.def, in the list's order.
+inline std::vector<FamilyRow> familyRows() {
+  std::vector<FamilyRow> all;
+#define IN_SESSION(name) {"session", #name, "", ""},
+#define IN_INT(name) {"int", #name, "", ""},
+#define IN_REAL(name) {"real", #name, "", ""},
+#define IN_COUNT(name) {"count", #name, "", ""},
+#define IN_LENGTH(name) {"length", #name, "", ""},
+#define IN_INTVEC(name) {"intvec", #name, "", ""},
+#define IN_REALVEC(name) {"realvec", #name, "", ""},
+#define IN_RESOURCE(name) {"resource", #name, "", ""},
+#define IN_TEXT(name) {"text", #name, "", ""},
+#define LENGTH_OF(name, vector) {"lengthOf", #name, "", #vector},
+#define OUT_INT32(name) {"int32", #name, "", ""},
+#define OUT_INT16(name) {"int16", #name, "", ""},
+#define OUT_UINT32(name) {"uint32", #name, "", ""},
+#define OUT_DOUBLE(name) {"double", #name, "", ""},
+#define OUT_TEXT(name) {"text", #name, "", ""},
+#define OUT_COLUMN(cls, name, rows) {"column", #name, #cls, #rows},
+#define NO_OUTPUTS
+#define QDA_FAMILY(family, params, args, outs, ins, arguments, ...) \
+  all.push_back({#family, #args, {outs}, {ins}, #__VA_ARGS__, {}});
+#define QDA_COMMAND(family, command, ...) all.back().members.push_back(#command);
+#include "commands.def"
+  return all;
 }
 
 // A setting of parameters.def as the help shows it: limits and choices as
@@ -78,6 +144,39 @@ inline std::string settingDescription(const Setting &p, const std::string &role)
   return role == "SET"   ? "Sets " + p.description + "."
          : role == "GET" ? "Reads " + p.description + "."
                          : "Reads the limits of " + p.description + ": minimum, maximum, default and step.";
+}
+
+// A command with what the help and the packages say of it: its
+// description, and for a number its unit and limits (constant names or
+// numbers), for one of a list its choices.
+struct CommandRow {
+  std::string name, family, description, unit;
+  std::vector<std::string> limits;  // minimum, maximum
+  std::vector<std::string> choices;
+};
+
+// Every command of commands.def, in the list's order; a setting's
+// description composed from its parameter's.
+inline std::vector<CommandRow> commandRows() {
+  std::vector<CommandRow> all;
+  const std::map<std::string, Setting> all_settings = settings();
+  auto setting = [&](const char *command, const char *family, const char *parameter,
+                     const std::string &role) {
+    const Setting &p = all_settings.at(parameter);
+    const std::string description = settingDescription(p, role);
+    if (p.kind == "ENUM") return CommandRow{command, family, description, "", {}, p.choices};
+    return CommandRow{command, family, description, p.unit, {p.minimum, p.maximum}, {}};
+  };
+#define QDA_SETTING(family, command, parameter, role, ...) \
+  all.push_back(setting(#command, #family, #parameter, #role));
+#define QDA_COMMAND(family, command, description, ...) \
+  all.push_back({#command, #family, description, "", {}, {}});
+#define QDA_PARAMETER(family, command, description, unit, minimum, maximum, ...) \
+  all.push_back({#command, #family, description, unit, {#minimum, #maximum}, {}});
+#define QDA_CHOICE(family, command, description, choices, ...) \
+  all.push_back({#command, #family, description, "", {}, items(#choices)});
+#include "commands.def"
+  return all;
 }
 
 // The group of every constant name: the name up to its last underscore, or

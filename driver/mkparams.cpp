@@ -4,23 +4,22 @@
 // family's signature.
 #include <cstdio>
 
+#include "list_text.h"
+
 int main(int argc, char **argv) {
   if (argc != 2) {
     std::fprintf(stderr, "usage: %s output.h\n", argv[0]);
     return 2;
   }
-  std::FILE *out = std::fopen(argv[1], "w");
-  if (out == nullptr) {
-    std::perror(argv[1]);
-    return 1;
-  }
-  std::fputs(
-      "/* Generated from commands.def by mkparams. Do not edit. */\n"
-      "#ifndef QDA7720_PARAMS_H\n#define QDA7720_PARAMS_H\n",
-      out);
+  bool written = qda_lists::writeFile(argv[1], [](std::FILE *out) {
+    std::fputs(
+        "/* Generated from commands.def by mkparams. Do not edit. */\n"
+        "#ifndef QDA7720_PARAMS_H\n#define QDA7720_PARAMS_H\n",
+        out);
 #define QDA_FAMILY(family, params, args, ...) \
   std::fprintf(out, "#define QDA_PARAMS_%s %s\n#define QDA_ARGS_%s %s\n", #family, #params, #family, #args);
 #include "commands.def"
-  std::fputs("#endif\n", out);
-  return std::fclose(out) == 0 ? 0 : 1;
+    std::fputs("#endif\n", out);
+  });
+  return written ? 0 : 1;
 }

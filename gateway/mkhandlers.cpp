@@ -23,46 +23,8 @@
 
 namespace {
 
-struct Slot {
-  std::string kind;  // input: session, int, real, count, length, intvec, realvec, resource, text,
-                     // lengthOf; output: int32, int16, uint32, double, text, column
-  std::string name;
-  std::string cls;   // a column's class
-  std::string rows;  // a column's rows; the vector of a lengthOf
-};
-
-struct Family {
-  std::string name, args;
-  std::vector<Slot> outputs, inputs;
-  std::string handling;
-  std::vector<std::string> members;
-};
-
-std::vector<Family> families() {
-  std::vector<Family> all;
-#define IN_SESSION(name) {"session", #name, "", ""},
-#define IN_INT(name) {"int", #name, "", ""},
-#define IN_REAL(name) {"real", #name, "", ""},
-#define IN_COUNT(name) {"count", #name, "", ""},
-#define IN_LENGTH(name) {"length", #name, "", ""},
-#define IN_INTVEC(name) {"intvec", #name, "", ""},
-#define IN_REALVEC(name) {"realvec", #name, "", ""},
-#define IN_RESOURCE(name) {"resource", #name, "", ""},
-#define IN_TEXT(name) {"text", #name, "", ""},
-#define LENGTH_OF(name, vector) {"lengthOf", #name, "", #vector},
-#define OUT_INT32(name) {"int32", #name, "", ""},
-#define OUT_INT16(name) {"int16", #name, "", ""},
-#define OUT_UINT32(name) {"uint32", #name, "", ""},
-#define OUT_DOUBLE(name) {"double", #name, "", ""},
-#define OUT_TEXT(name) {"text", #name, "", ""},
-#define OUT_COLUMN(cls, name, rows) {"column", #name, #cls, #rows},
-#define NO_OUTPUTS
-#define QDA_FAMILY(family, params, args, outs, ins, arguments, ...) \
-  all.push_back({#family, #args, {outs}, {ins}, #__VA_ARGS__, {}});
-#define QDA_COMMAND(family, command, ...) all.back().members.push_back(#command);
-#include "commands.def"
-  return all;
-}
+using Slot = qda_lists::Slot;
+using Family = qda_lists::FamilyRow;
 
 [[noreturn]] void die(const Family &family, const std::string &why) {
   std::fprintf(stderr, "mkhandlers: family %s: %s\n", family.name.c_str(), why.c_str());
@@ -338,7 +300,7 @@ int main(int argc, char **argv) {
     std::fprintf(stderr, "usage: %s qda7720_handlers.inc qda7720_command_table.h\n", argv[0]);
     return 2;
   }
-  std::vector<Family> all = families();
+  std::vector<Family> all = qda_lists::familyRows();
   std::string handlers =
       "// Generated from commands.def by mkhandlers. Do not edit: change the\n"
       "// family's row, or the template in gateway/mkhandlers.cpp.\n"

@@ -33,11 +33,7 @@ struct Family {
   size_t members = 0;
 };
 
-struct Command {
-  std::string name, family, description, unit;
-  std::vector<std::string> limits;   // minimum, maximum: constant names or numbers
-  std::vector<std::string> choices;  // constant names or numbers
-};
+using Command = qda_lists::CommandRow;
 
 // The constants an input other than a setting's value takes
 // (input_choices.def), by command and input name.
@@ -49,55 +45,30 @@ struct Constant {
   std::string group;
 };
 
+// An input or output kind in the words of the help.
+std::string helpKind(const qda_lists::Slot &s) {
+  static const std::map<std::string, std::string> words = {{"int", "integer"},
+                                                           {"intvec", "integer vector"},
+                                                           {"realvec", "real vector"},
+                                                           {"resource", "resource name"}};
+  if (s.kind == "column")
+    return s.cls == "raw" ? "int16, single or int32 column (by the data size) of " + s.rows + " rows"
+                          : s.cls + " column of " + s.rows + " rows";
+  auto word = words.find(s.kind);
+  return word == words.end() ? s.kind : word->second;
+}
+
+// Every family with its slots in the help's words; a lengthOf is no input
+// the caller gives.
 std::vector<Family> families() {
   std::vector<Family> all;
-#define IN_SESSION(name) {"session", #name},
-#define IN_INT(name) {"integer", #name},
-#define IN_REAL(name) {"real", #name},
-#define IN_COUNT(name) {"count", #name},
-#define IN_LENGTH(name) {"length", #name},
-#define IN_INTVEC(name) {"integer vector", #name},
-#define IN_REALVEC(name) {"real vector", #name},
-#define IN_RESOURCE(name) {"resource name", #name},
-#define IN_TEXT(name) {"text", #name},
-#define LENGTH_OF(name, vector)
-#define OUT_INT32(name) {"int32", #name},
-#define OUT_INT16(name) {"int16", #name},
-#define OUT_UINT32(name) {"uint32", #name},
-#define OUT_DOUBLE(name) {"double", #name},
-#define OUT_TEXT(name) {"text", #name},
-#define OUT_COLUMN(cls, name, rows)                                                                  \
-  {std::string(#cls) == "raw" ? "int16, single or int32 column (by the data size) of " #rows " rows" \
-                              : #cls " column of " #rows " rows",                                    \
-   #name},
-#define NO_OUTPUTS
-#define QDA_FAMILY(family, params, args, outs, ins, ...) all.push_back({#family, {outs}, {ins}});
-#define QDA_COMMAND(family, command, ...) ++all.back().members;
-#include "commands.def"
-  return all;
-}
-
-// A setting's command: its description composed from the parameter's, its
-// unit and limits (a number) or its choices (one of a list).
-Command settingCommand(const char *command, const char *family, const qda_lists::Setting &p,
-                       const std::string &role) {
-  std::string description = qda_lists::settingDescription(p, role);
-  if (p.kind == "ENUM") return {command, family, description, "", {}, p.choices};
-  return {command, family, description, p.unit, {p.minimum, p.maximum}, {}};
-}
-
-std::vector<Command> commands() {
-  std::vector<Command> all;
-  const std::map<std::string, qda_lists::Setting> settings = qda_lists::settings();
-#define QDA_COMMAND(family, command, description, ...) \
-  all.push_back({#command, #family, description, "", {}, {}});
-#define QDA_PARAMETER(family, command, description, unit, minimum, maximum, ...) \
-  all.push_back({#command, #family, description, unit, {#minimum, #maximum}, {}});
-#define QDA_CHOICE(family, command, description, choices, ...) \
-  all.push_back({#command, #family, description, "", {}, qda_lists::items(#choices)});
-#define QDA_SETTING(family, command, parameter, role, ...) \
-  all.push_back(settingCommand(#command, #family, settings.at(#parameter), #role));
-#include "commands.def"
+  for (const qda_lists::FamilyRow &row : qda_lists::familyRows()) {
+    Family f{row.name, {}, {}, row.members.size()};
+    for (const qda_lists::Slot &s : row.outputs) f.outputs.push_back({helpKind(s), s.name});
+    for (const qda_lists::Slot &s : row.inputs)
+      if (s.kind != "lengthOf") f.inputs.push_back({helpKind(s), s.name});
+    all.push_back(f);
+  }
   return all;
 }
 
@@ -161,21 +132,7 @@ std::vector<Constant> constants() {
   return all;
 }
 
-// The shortest text that reads back as the same double.
-std::string number(double value) {
-  char text[40];
-  // The range is checked before the cast: a double outside long long's range
-  // has no long long value.
-  if (value > -1e15 && value < 1e15 && value == static_cast<double>(static_cast<long long>(value))) {
-    std::snprintf(text, sizeof text, "%lld", static_cast<long long>(value));
-    return text;
-  }
-  for (int digits = 1; digits <= 17; ++digits) {
-    std::snprintf(text, sizeof text, "%.*g", digits, value);
-    if (std::strtod(text, nullptr) == value) break;
-  }
-  return text;
-}
+using qda_lists::number;
 
 std::string quoted(const std::string &text) {
   std::string out = "'";
@@ -519,7 +476,7 @@ int main(int argc, char **argv) {
   }
   std::string dir = argv[1];
   static const std::vector<Family> fams = families();
-  static const std::vector<Command> cmds = commands();
+  static const std::vector<Command> cmds = qda_lists::commandRows();
   static const std::vector<Constant> consts = constants();
   static const std::map<std::string, double> values = constantValues(consts);
   static const InputChoices rows = inputChoices();

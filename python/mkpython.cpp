@@ -27,18 +27,10 @@
 
 namespace {
 
-// An input after the command name; kind is session, int, real, count,
-// length, intvec, realvec, resource, text, or lengthof (no input: the
-// element count of the vector `of`).
-struct In {
-  std::string kind, name, of;
-};
-
-// An output after the status; kind is int32, int16, uint32, double, text or
-// column (of class cls: int16, int32, double or raw; rows long).
-struct Out {
-  std::string kind, name, cls, rows;
-};
+// An input after the command name or an output after the status, as the
+// family's row names it (see list_text.h).
+using In = qda_lists::Slot;
+using Out = qda_lists::Slot;
 
 struct Family {
   std::string name;
@@ -47,10 +39,7 @@ struct Family {
   std::vector<In> inputs;
 };
 
-struct Command {
-  std::string name, family, description, unit;
-  std::vector<std::string> limits, choices;
-};
+using Command = qda_lists::CommandRow;
 
 struct Constant {
   std::string name, value, group, enumName, member;
@@ -64,64 +53,13 @@ struct Status {
 
 std::vector<Family> families() {
   std::vector<Family> all;
-#define IN_SESSION(name) {"session", #name, ""},
-#define IN_INT(name) {"int", #name, ""},
-#define IN_REAL(name) {"real", #name, ""},
-#define IN_COUNT(name) {"count", #name, ""},
-#define IN_LENGTH(name) {"length", #name, ""},
-#define IN_INTVEC(name) {"intvec", #name, ""},
-#define IN_REALVEC(name) {"realvec", #name, ""},
-#define IN_RESOURCE(name) {"resource", #name, ""},
-#define IN_TEXT(name) {"text", #name, ""},
-#define LENGTH_OF(name, vector) {"lengthof", #name, #vector},
-#define OUT_INT32(name) {"int32", #name, "", ""},
-#define OUT_INT16(name) {"int16", #name, "", ""},
-#define OUT_UINT32(name) {"uint32", #name, "", ""},
-#define OUT_DOUBLE(name) {"double", #name, "", ""},
-#define OUT_TEXT(name) {"text", #name, "", ""},
-#define OUT_COLUMN(cls, name, rows) {"column", #name, #cls, #rows},
-#define NO_OUTPUTS
-#define QDA_FAMILY(family, params, args, outs, ins, ...) \
-  all.push_back({#family, qda_lists::items(#args), {outs}, {ins}});
-#include "commands.def"
-  return all;
-}
-
-std::vector<Command> commands() {
-  std::vector<Command> all;
-  const std::map<std::string, qda_lists::Setting> settings = qda_lists::settings();
-  auto setting = [&](const char *command, const char *family, const char *parameter,
-                     const std::string &role) {
-    const qda_lists::Setting &p = settings.at(parameter);
-    const std::string description = qda_lists::settingDescription(p, role);
-    if (p.kind == "ENUM") return Command{command, family, description, "", {}, p.choices};
-    return Command{command, family, description, p.unit, {p.minimum, p.maximum}, {}};
-  };
-#define QDA_SETTING(family, command, parameter, role, ...) \
-  all.push_back(setting(#command, #family, #parameter, #role));
-#define QDA_COMMAND(family, command, description, ...) \
-  all.push_back({#command, #family, description, "", {}, {}});
-#define QDA_PARAMETER(family, command, description, unit, minimum, maximum, ...) \
-  all.push_back({#command, #family, description, unit, {#minimum, #maximum}, {}});
-#define QDA_CHOICE(family, command, description, choices, ...) \
-  all.push_back({#command, #family, description, "", {}, qda_lists::items(#choices)});
-#include "commands.def"
-  return all;
-}
-
-// The shortest text that reads back as the same double; integers without a
-// point.
-std::string number(double value) {
-  char text[40];
-  if (value == std::floor(value) && std::fabs(value) < 1e15) {
-    std::snprintf(text, sizeof text, "%lld", static_cast<long long>(value));
-    return text;
+  for (const qda_lists::FamilyRow &row : qda_lists::familyRows()) {
+    all.push_back({row.name, qda_lists::items(row.args), row.outputs, row.inputs});
+    // The package's runtime knows the element count of a vector as lengthof.
+    for (In &in : all.back().inputs)
+      if (in.kind == "lengthOf") in.kind = "lengthof";
   }
-  for (int digits = 1; digits <= 17; ++digits) {
-    std::snprintf(text, sizeof text, "%.*g", digits, value);
-    if (std::strtod(text, nullptr) == value) break;
-  }
-  return text;
+  return all;
 }
 
 // SPAN_ -> Span, DATA_SIZE_ -> DataSize; ERR_OUT_OF_RANGE -> OutOfRange.
@@ -147,7 +85,7 @@ std::vector<Constant> constants() {
   std::vector<Constant> all;
   std::vector<std::string> names;
 #define QDA_CONSTANT(name, value)                                                        \
-  all.push_back({#name, number(static_cast<double>(value)), "", "", "",                  \
+  all.push_back({#name, qda_lists::number(static_cast<double>(value)), "", "", "",       \
                  static_cast<double>(value) == std::floor(static_cast<double>(value))}); \
   names.push_back(#name);
 #include "constants.def"
@@ -251,7 +189,7 @@ const Out *outColumn(const Family &f) {
 // Does a vector reach the driver without its length?
 bool unsized(const Family &f, const In &vector) {
   for (const In &in : f.inputs)
-    if ((in.kind == "count" || in.kind == "lengthof") && (in.of == vector.name || derivedCount(f, in)))
+    if ((in.kind == "count" || in.kind == "lengthof") && (in.rows == vector.name || derivedCount(f, in)))
       return false;
   return true;
 }
@@ -445,7 +383,7 @@ void writeFactory(std::FILE *out, const Family &f) {
   }
   for (const In &in : f.inputs) {
     if (in.kind == "lengthof")
-      std::fprintf(out, "%s%s = len(%s)\n", ind.c_str(), in.name.c_str(), in.of.c_str());
+      std::fprintf(out, "%s%s = len(%s)\n", ind.c_str(), in.name.c_str(), in.rows.c_str());
     if (derivedCount(f, in)) {
       std::string vector;
       for (const In &v : f.inputs)
@@ -710,7 +648,7 @@ int main(int argc, char **argv) {
   const std::string dir = argv[1];
   const std::vector<Family> fams = families();
   if (!namesFit(fams)) return 1;
-  const std::vector<Command> cmds = commands();
+  const std::vector<Command> cmds = qda_lists::commandRows();
   const std::vector<Constant> consts = constants();
   std::map<std::string, std::string> values;
   std::set<std::string> taken;
