@@ -527,23 +527,39 @@ function d = edit_distance(a, b)
   d = row(end);
 end
 
-%!function write_rack(file, lines)
-%! fid = fopen(file, 'w');
+%!function s = rack_session(lines)
+%! % A session on a simulated rack written here, one line a cell; the rack
+%! % is read at init, when no session is open.
+%! ini = [tempname() '.ini'];
+%! fid = fopen(ini, 'w');
 %! fprintf(fid, '%s\n', lines{:});
 %! fclose(fid);
+%! setenv('QDA7720_SIM_CONFIG', ini);
+%! unwind_protect
+%!   s = qda7720_call('init', 'VXI0::8::INSTR', 1, 1);
+%! unwind_protect_cleanup
+%!   setenv('QDA7720_SIM_CONFIG', '');
+%!   delete(ini);
+%! end_unwind_protect
+%!endfunction
+
+%!function err = failure(varargin)
+%! % The error of a qda7720_call that must fail.
+%! err = [];
+%! try
+%!   qda7720_call(varargin{:});
+%! catch err
+%! end
+%! assert(~isempty(err), 'no error raised');
 %!endfunction
 
 %!test
 %! % A positive status is a warning; the outputs still come back. A fault
-%! % of the simulated rack gives one; the rack is read when no session is
-%! % open, so these come before the shared session below.
-%! ini = [tempname() '.ini'];
-%! write_rack(ini, {'[fault warn]', 'command = setSpan', 'status = 5', ...
-%!                  '[fault warn2]', 'command = getSpan', 'status = 0x3FFC0903'});
-%! setenv('QDA7720_SIM_CONFIG', ini);
-%! s = uint32(0);
+%! % of the simulated rack gives one; racks come before the shared session
+%! % below.
+%! s = rack_session({'[fault warn]', 'command = setSpan', 'status = 5', ...
+%!                   '[fault warn2]', 'command = getSpan', 'status = 0x3FFC0903'});
 %! unwind_protect
-%!   s = qda7720_call('init', 'VXI0::8::INSTR', 1, 1);
 %!   % An earlier failure's detail belongs to that failure only.
 %!   try
 %!     qda7720_call('setRange', s, 1, 100);
@@ -562,56 +578,33 @@ end
 %!   assert(class(v), 'double');
 %! unwind_protect_cleanup
 %!   st = qda7720('close', s);
-%!   setenv('QDA7720_SIM_CONFIG', '');
-%!   delete(ini);
 %! end_unwind_protect
 
 %!test
-%! % A status the driver does not document: the generic identifiers, the
-%! % driver's text and the detail of the failure.
-%! ini = [tempname() '.ini'];
-%! write_rack(ini, {'[fault odd]', 'command = setBlocksize', 'status = -5'});
-%! setenv('QDA7720_SIM_CONFIG', ini);
-%! s = uint32(0);
-%! unwind_protect
-%!   s = qda7720_call('init', 'VXI0::8::INSTR', 1, 1);
-%!   try
-%!     qda7720_call('setBlocksize', s, 1, 1024);
-%!     error('no error raised');
-%!   catch err
-%!     assert(err.identifier, 'qda7720:driverError');
-%!     assert(err.message, ['qda7720(''setBlocksize'') failed: status -5 (0xFFFFFFFB): ' ...
-%!                          'Unknown error -5 (0xFFFFFFFB); detail: setBlocksize: failure injected by [fault odd]']);
-%!   end
-%! unwind_protect_cleanup
-%!   st = qda7720('close', s);
-%!   setenv('QDA7720_SIM_CONFIG', '');
-%!   delete(ini);
-%! end_unwind_protect
-
-%!test
-%! % An injected failure: the identifier of a documented status and the
-%! % simulator's detail for it.
-%! ini = [tempname() '.ini'];
-%! write_rack(ini, {'[fault inject]', 'command = setBlocksize', 'status = 0xBFFC091E'});
-%! setenv('QDA7720_SIM_CONFIG', ini);
-%! s = uint32(0);
-%! unwind_protect
-%!   s = qda7720_call('init', 'VXI0::8::INSTR', 1, 1);
-%!   try
-%!     qda7720_call('setBlocksize', s, 1, 1024);
-%!     error('no error raised');
-%!   catch err
-%!     assert(err.identifier, 'qda7720:driverInjected');
-%!     assert(err.message, ['qda7720(''setBlocksize'') failed: status -1074001634 (0xBFFC091E, ' ...
-%!                          'ERR_INJECTED): Failure injected by the simulator configuration; ' ...
-%!                          'detail: setBlocksize: failure injected by [fault inject]']);
-%!   end
-%! unwind_protect_cleanup
-%!   st = qda7720('close', s);
-%!   setenv('QDA7720_SIM_CONFIG', '');
-%!   delete(ini);
-%! end_unwind_protect
+%! % An injected failure: a status the driver does not document gives the
+%! % generic identifier and the driver's text, a documented one its own
+%! % identifier; both with the simulator's detail.
+%! cases = {
+%!   % rack fault, identifier, message
+%!   {'[fault odd]', 'command = setBlocksize', 'status = -5'}, 'qda7720:driverError', ...
+%!     ['qda7720(''setBlocksize'') failed: status -5 (0xFFFFFFFB): ' ...
+%!      'Unknown error -5 (0xFFFFFFFB); detail: setBlocksize: failure injected by [fault odd]']
+%!   {'[fault inject]', 'command = setBlocksize', 'status = 0xBFFC091E'}, 'qda7720:driverInjected', ...
+%!     ['qda7720(''setBlocksize'') failed: status -1074001634 (0xBFFC091E, ' ...
+%!      'ERR_INJECTED): Failure injected by the simulator configuration; ' ...
+%!      'detail: setBlocksize: failure injected by [fault inject]']
+%! };
+%! for c = 1:rows(cases)
+%!   [rack, id, msg] = cases{c, :};
+%!   s = rack_session(rack);
+%!   unwind_protect
+%!     err = failure('setBlocksize', s, 1, 1024);
+%!     assert(err.identifier, id);
+%!     assert(err.message, msg);
+%!   unwind_protect_cleanup
+%!     st = qda7720('close', s);
+%!   end_unwind_protect
+%! end
 
 %!shared h
 %! h = qda7720_call('init', 'VXI0::8::INSTR', 1, 1);
@@ -680,32 +673,20 @@ end
 %!test
 %! % An out-of-range setting: command, status in decimal and hex, the
 %! % driver's text and its detail with the value and the maximum.
-%! try
-%!   qda7720_call('setRange', h, 1, 100);
-%!   error('no error raised');
-%! catch err
-%!   assert(err.identifier, 'qda7720:driverOutOfRange');
-%!   assert(err.message, ['qda7720(''setRange'') failed: status -1074001662 (0xBFFC0902, ' ...
-%!                        'ERR_OUT_OF_RANGE): Parameter value out of range; ' ...
-%!                        'detail: setRange: 100 is above the maximum 30']);
-%! end
+%! err = failure('setRange', h, 1, 100);
+%! assert(err.identifier, 'qda7720:driverOutOfRange');
+%! assert(err.message, ['qda7720(''setRange'') failed: status -1074001662 (0xBFFC0902, ' ...
+%!                    'ERR_OUT_OF_RANGE): Parameter value out of range; ' ...
+%!                    'detail: setRange: 100 is above the maximum 30']);
 
 %!test
 %! % Each failure carries its own detail, not an earlier one's.
-%! try
-%!   qda7720_call('setSpan', h, 1, 1e6);
-%!   error('no error raised');
-%! catch err
-%!   assert(err.identifier, 'qda7720:driverOutOfRange');
-%!   assert(~isempty(strfind(err.message, 'detail: setSpan: 1000000 is above the maximum 78125')));
-%! end
-%! try
-%!   qda7720_call('setSineFreq', h, 1, 100);
-%!   error('no error raised');
-%! catch err
-%!   assert(err.identifier, 'qda7720:driverWrongChannelType');
-%!   assert(~isempty(strfind(err.message, 'detail: setSineFreq: channel 1 is an input channel')));
-%! end
+%! err = failure('setSpan', h, 1, 1e6);
+%! assert(err.identifier, 'qda7720:driverOutOfRange');
+%! assert(~isempty(strfind(err.message, 'detail: setSpan: 1000000 is above the maximum 78125')));
+%! err = failure('setSineFreq', h, 1, 100);
+%! assert(err.identifier, 'qda7720:driverWrongChannelType');
+%! assert(~isempty(strfind(err.message, 'detail: setSineFreq: channel 1 is an input channel')));
 
 %!error <Unknown channel or group id> v = qda7720_call('getSpan', h, 77);
 %!error id=qda7720:driverUnknownId v = qda7720_call('getSpan', h, 77);
@@ -713,26 +694,18 @@ end
 
 %!test
 %! % Commands without a session: the driver's text, no detail.
-%! try
-%!   s = qda7720_call('init', 'VXI0::9::INSTR', 1, 1);
-%!   error('no error raised');
-%! catch err
-%!   assert(err.identifier, 'qda7720:driverResourceNotFound');
-%!   assert(err.message, ['qda7720(''init'') failed: status -1073807343 (0xBFFF0011, ' ...
-%!                        'ERR_RESOURCE_NOT_FOUND): No module at this resource']);
-%! end
+%! err = failure('init', 'VXI0::9::INSTR', 1, 1);
+%! assert(err.identifier, 'qda7720:driverResourceNotFound');
+%! assert(err.message, ['qda7720(''init'') failed: status -1073807343 (0xBFFF0011, ' ...
+%!                    'ERR_RESOURCE_NOT_FOUND): No module at this resource']);
 %!error id=qda7720:driverBadResourceName s = qda7720_call('initA', 'GPIB0::8::INSTR', 1, 1);
 %!error id=qda7720:driverResourceNotFound [las, n, names] = qda7720_call('find', 1, 8, 256);
 
 %!test
 %! % The plug-in's own faults pass through unchanged; options need no status.
-%! try
-%!   v = qda7720_call('getSpan', h);
-%!   error('no error raised');
-%! catch err
-%!   assert(err.identifier, 'qda7720:parameterCount');
-%!   assert(~isempty(strfind(err.message, 'Incorrect number of parameters.')));
-%! end
+%! err = failure('getSpan', h);
+%! assert(err.identifier, 'qda7720:parameterCount');
+%! assert(~isempty(strfind(err.message, 'Incorrect number of parameters.')));
 %! assert(qda7720_call('-charBufLen'), qda7720('-charBufLen'));
 %! assert(qda7720_call('-constant', 'CHANNEL_ON'), qda7720('-constant', 'CHANNEL_ON'));
 
@@ -820,10 +793,6 @@ end
 
 %!test
 %! qda7720_call('close', h);
-%! try
-%!   v = qda7720_call('getSpan', h, 1);
-%!   error('no error raised');
-%! catch err
-%!   assert(err.identifier, 'qda7720:driverInvalidSession');
-%!   assert(~isempty(strfind(err.message, 'Invalid session: not open, or already closed')));
-%! end
+%! err = failure('getSpan', h, 1);
+%! assert(err.identifier, 'qda7720:driverInvalidSession');
+%! assert(~isempty(strfind(err.message, 'Invalid session: not open, or already closed')));

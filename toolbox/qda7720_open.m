@@ -85,17 +85,22 @@ end
 %! end
 %!endfunction
 
-%!test
-%! % The session is open inside, closed once the function returns.
-%! [h, span] = measure_then_fail(false);
-%! assert(span, 5000);
-%! assert(class(h), 'uint32');
+%!function assert_closed(h)
+%! % h is no session any more: a call on it is refused as such.
 %! try
 %!   v = qda7720_call('getSpan', h, 1);
 %!   error('no error raised');
 %! catch err
 %!   assert(err.identifier, 'qda7720:driverInvalidSession');
 %! end
+%!endfunction
+
+%!test
+%! % The session is open inside, closed once the function returns.
+%! [h, span] = measure_then_fail(false);
+%! assert(span, 5000);
+%! assert(class(h), 'uint32');
+%! assert_closed(h);
 
 %!test
 %! % An error inside still closes it: opening again finds no session left
@@ -116,12 +121,7 @@ end
 %!   [channels, inputs, sources, tachs] = qda7720_call('getNumChans', h);
 %!   assert(double(inputs), 4);
 %!   clear closer
-%!   try
-%!     v = qda7720_call('getSpan', h, 1);
-%!     error('no error raised');
-%!   catch err
-%!     assert(err.identifier, 'qda7720:driverInvalidSession');
-%!   end
+%!   assert_closed(h);
 %! unwind_protect_cleanup
 %!   setenv('QDA7720_SIM_CONFIG', '');
 %!   delete(ini);
