@@ -43,79 +43,104 @@ inline long long kept(long long length, long long max) {
   return max == kAllValues || length < max ? length : max;
 }
 
-template <typename E>
-Json array_json(const E *values, long long length, long long max, const char *key = "values") {
-  Json a = Json::object();
-  a["length"] = length < 0 ? 0 : length;
-  if (!values) {
-    a[key] = nullptr;
-    return a;
+// Where put_input and put_output write an argument: into a Json object
+// (JsonFields, which the replay compares) or straight into a trace line's
+// text (LineFields in line.h, which the tracer writes). Both give the same
+// JSON; the functions below decide what is written, the fields how.
+class JsonFields {
+ public:
+  explicit JsonFields(Json &object) : object_(object) {}
+  void null(const char *name) { object_[name] = nullptr; }
+  template <typename T>
+  void value(const char *name, T v) {
+    object_[name] = v;
   }
-  Json v = Json::array();
-  const long long n = kept(length, max);
-  for (long long i = 0; i < n; ++i) v.push_back(values[i]);
-  a[key] = std::move(v);
-  return a;
+  void text(const char *name, const char *text, size_t n) { object_[name] = text_json(text, n); }
+  // {"length": length, key: the first n values, or null for no array}
+  template <typename E>
+  void array(const char *name, const char *key, long long length, const E *values, long long n) {
+    Json a = Json::object();
+    a["length"] = length;
+    if (!values) {
+      a[key] = nullptr;
+    } else {
+      Json v = Json::array();
+      for (long long i = 0; i < n; ++i) v.push_back(values[i]);
+      a[key] = std::move(v);
+    }
+    object_[name] = std::move(a);
+  }
+
+ private:
+  Json &object_;
+};
+
+template <typename Fields, typename E>
+void put_array(Fields &f, const char *name, const E *values, long long length, long long max,
+               const char *key = "values") {
+  f.array(name, key, length < 0 ? 0 : length, values, values ? kept(length, max) : 0);
 }
 
-template <typename T>
-Json value_json(T v) {
-  return Json(v);
-}
-
-// The JSON of argument `a` (of C type T, its length from lengths_<family>) as
-// an input; nothing for an argument the driver only writes.
-template <typename T>
-void put_input(Json &inputs, const Argument &a, T v, long long length, long long max) {
+// Argument `a` (of C type T, its length from lengths_<family>) as an input;
+// nothing for an argument the driver only writes.
+template <typename Fields, typename T>
+void put_input(Fields &f, const Argument &a, T v, long long length, long long max) {
   if (!is_input(a.kind)) return;
   if constexpr (std::is_pointer_v<T>) {
     using E = std::remove_const_t<std::remove_pointer_t<T>>;
     if constexpr (std::is_same_v<E, char>) {
-      inputs[a.name] = v ? Json(text_json(v, std::strlen(v))) : Json(nullptr);
+      if (v)
+        f.text(a.name, v, std::strlen(v));
+      else
+        f.null(a.name);
     } else if constexpr (!std::is_void_v<E>) {
       if (is_array(a.kind))
-        inputs[a.name] = array_json(v, length, max);
+        put_array(f, a.name, v, length, max);
+      else if (v)
+        f.value(a.name, *v);
       else
-        inputs[a.name] = v ? Json(*v) : Json(nullptr);
+        f.null(a.name);
     }
   } else {
-    inputs[a.name] = v;
+    f.value(a.name, v);
   }
 }
 
-// The JSON of argument `a` as an output, read after the call.
-template <typename T>
-void put_output(Json &outputs, const Argument &a, T v, long long length, long long max) {
+// Argument `a` as an output, read after the call.
+template <typename Fields, typename T>
+void put_output(Fields &f, const Argument &a, T v, long long length, long long max) {
   if (!is_output(a.kind)) return;
   if constexpr (std::is_pointer_v<T> && !std::is_const_v<std::remove_pointer_t<T>>) {
     using E = std::remove_pointer_t<T>;
     if constexpr (std::is_same_v<E, char>) {
       if (!v) {
-        outputs[a.name] = nullptr;
+        f.null(a.name);
       } else {
         const size_t room = length > 0 ? static_cast<size_t>(length) : 0;
         const void *end = std::memchr(v, '\0', room);
-        outputs[a.name] = text_json(v, end ? static_cast<const char *>(end) - v : room);
+        f.text(a.name, v, end ? static_cast<const char *>(end) - v : room);
       }
     } else if constexpr (std::is_void_v<E>) {
-      outputs[a.name] = array_json(static_cast<const qda_int16_t *>(v), length, max, "words16");
+      put_array(f, a.name, static_cast<const qda_int16_t *>(v), length, max, "words16");
     } else {
       if (is_array(a.kind))
-        outputs[a.name] = array_json(v, length, max);
+        put_array(f, a.name, v, length, max);
+      else if (v)
+        f.value(a.name, *v);
       else
-        outputs[a.name] = v ? Json(*v) : Json(nullptr);
+        f.null(a.name);
     }
   }
 }
 
-template <size_t N, typename Tuple, size_t... I>
-void put_inputs(Json &inputs, const Argument (&args)[N], const Tuple &t, const std::array<long long, N> &len,
-                long long max, std::index_sequence<I...>) {
+template <typename Fields, size_t N, typename Tuple, size_t... I>
+void put_inputs(Fields &inputs, const Argument (&args)[N], const Tuple &t,
+                const std::array<long long, N> &len, long long max, std::index_sequence<I...>) {
   (put_input(inputs, args[I], std::get<I>(t), len[I], max), ...);
 }
 
-template <size_t N, typename Tuple, size_t... I>
-void put_outputs(Json &outputs, const Argument (&args)[N], const Tuple &t,
+template <typename Fields, size_t N, typename Tuple, size_t... I>
+void put_outputs(Fields &outputs, const Argument (&args)[N], const Tuple &t,
                  const std::array<long long, N> &len, long long max, std::index_sequence<I...>) {
   (put_output(outputs, args[I], std::get<I>(t), len[I], max), ...);
 }

@@ -237,7 +237,8 @@ Outcome replay_family(void *entry, const Argument (&args)[N], Lengths lengths, c
   if (!entry) return o;
   o.status = std::apply(reinterpret_cast<Fn>(entry), t);
   o.made = true;
-  put_outputs(o.outputs, args, t, len, kAllValues, std::make_index_sequence<N>());
+  JsonFields outputs(o.outputs);
+  put_outputs(outputs, args, t, len, kAllValues, std::make_index_sequence<N>());
   return o;
 }
 

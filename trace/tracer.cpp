@@ -6,8 +6,9 @@
 //    "inputs": {...}, "outputs": {...}, "status": 0, "duration_us": 1.5}
 //
 // Inputs are taken before the call, outputs after it (record.h says how
-// each kind of argument is written). A line is written whole under a lock
-// and flushed at once, so that a crash loses no completed call. Tracing
+// each kind of argument is written). A line is built in a buffer of the
+// calling thread, then written whole under a lock and flushed at once, so
+// that a crash loses no completed call and threads never interleave. Tracing
 // never changes a call: the arguments go to the driver untouched and its
 // status comes back unchanged, whatever becomes of the trace.
 #include <atomic>
@@ -20,6 +21,7 @@
 #include <tuple>
 
 #include "arguments.h"
+#include "line.h"
 #include "platform.h"
 #include "qda7720_params.h"
 #include "record.h"
@@ -106,14 +108,42 @@ int thread_number() {
   return number;
 }
 
-void write_line(const Json &line) {
-  std::string text = line.dump();
-  text += '\n';
-  LineLock hold;
-  if (std::fwrite(text.data(), 1, text.size(), state.trace) == text.size()) std::fflush(state.trace);
+// A thread's line and the inputs of its call in progress, kept from call
+// to call so that a line costs no allocation. A buffer that a very long
+// line (every value of a large array) grew is given back afterwards.
+struct Buffers {
+  std::string inputs;
+  std::string line;
+};
+constexpr size_t kKeptCapacity = size_t{1} << 20;
+
+// Set when the thread's buffers are destroyed at its end: a call made later
+// still (from another destructor or an exit handler) uses buffers of its own.
+thread_local bool buffers_gone = false;
+struct ThreadBuffers {
+  Buffers buffers;
+  ~ThreadBuffers() { buffers_gone = true; }
+};
+
+Buffers *thread_buffers() {
+  if (buffers_gone) return nullptr;
+  thread_local ThreadBuffers b;
+  return &b.buffers;
 }
 
-// One traced call: called with the entry point's arguments.
+void release_large(std::string &s) {
+  if (s.capacity() > kKeptCapacity) std::string().swap(s);
+}
+
+// The whole line in one write, flushed at once.
+void write_line(const std::string &line) {
+  LineLock hold;
+  if (std::fwrite(line.data(), 1, line.size(), state.trace) == line.size()) std::fflush(state.trace);
+}
+
+// One traced call: called with the entry point's arguments. The inputs
+// are written into the thread's buffer before the call, the line around
+// them after it.
 template <typename Fn, size_t N, typename Lengths>
 struct Traced {
   const char *command;
@@ -126,9 +156,13 @@ struct Traced {
     const auto t = std::make_tuple(a...);
     const std::array<long long, N> len = lengths(a...);
     const long long max = state.array_max;
-    Json inputs = Json::object();
+    Buffers own;
+    Buffers *mine = thread_buffers();
+    Buffers &b = mine ? *mine : own;
     bool recording = true;
     try {
+      b.inputs.clear();
+      LineFields inputs(b.inputs);
       put_inputs(inputs, args, t, len, max, std::make_index_sequence<N>());
     } catch (...) {
       recording = false;  // out of memory: this call goes untraced
@@ -138,20 +172,30 @@ struct Traced {
     const Clock::time_point end = Clock::now();
     if (!recording) return status;
     try {
-      Json outputs = Json::object();
+      std::string &line = b.line;
+      line.clear();
+      line += "{\"time\":";
+      append_real(line, std::chrono::duration<double>(begin - state.first_call).count());
+      line += ",\"thread\":";
+      append_number(line, thread_number());
+      line += ",\"command\":\"";
+      line += command;
+      line += "\",\"inputs\":{";
+      line += b.inputs;
+      line += "},\"outputs\":{";
+      LineFields outputs(line);
       put_outputs(outputs, args, t, len, max, std::make_index_sequence<N>());
-      Json line = Json::object();
-      line["time"] = std::chrono::duration<double>(begin - state.first_call).count();
-      line["thread"] = thread_number();
-      line["command"] = command;
-      line["inputs"] = std::move(inputs);
-      line["outputs"] = std::move(outputs);
-      line["status"] = status;
-      line["duration_us"] = std::chrono::duration<double, std::micro>(end - begin).count();
+      line += "},\"status\":";
+      append_number(line, status);
+      line += ",\"duration_us\":";
+      append_real(line, std::chrono::duration<double, std::micro>(end - begin).count());
+      line += "}\n";
       write_line(line);
     } catch (...) {
       // Out of memory while writing: this line is lost, the call is not.
     }
+    release_large(b.inputs);
+    release_large(b.line);
     return status;
   }
 };

@@ -216,7 +216,8 @@ def case_no_driver():
 
 def case_threads():
     """Two threads calling at once: every line whole, each thread's calls
-    with its own values."""
+    with its own values; a call as a thread ends and one at the program's
+    exit traced like any other."""
     trace = os.path.join(TMP, "threads.jsonl")
     run([ARGS.threads], trace)
     calls = read_trace(trace)
@@ -228,8 +229,12 @@ def case_threads():
     for t in workers:
         spans = {c["inputs"]["value"] for c in per[t] if c["command"] == "setRange"}
         reads = {c["outputs"]["value"] for c in per[t] if c["command"] == "getRange"}
-        expect(len(per[t]) == 1 + 2 * 400 and len(spans) == 1 and spans == reads,
+        expect(len(per[t]) == 2 + 2 * 400 and len(spans) == 1 and spans == reads,
                f"thread {t}: {len(per[t])} calls, spans {spans}, read {reads}")
+        expect(per[t][-1]["command"] == "getRange" and per[t][-1]["status"] == 0,
+               f"thread {t}: the call as it ended is not traced: {per[t][-1]}")
+    expect(calls[-1]["command"] == "close" and calls[-1]["thread"] == calls[0]["thread"] and
+           calls[-1]["status"] == 0, f"the close at exit is not the last line: {calls[-1]}")
     expect(qdatrace("replay", trace).returncode == 0, "the two threads' trace diverges on replay")
 
 
