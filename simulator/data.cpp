@@ -280,6 +280,7 @@ qda_status_t read_data(Cmd cmd, qda_session_t session, int32_t id, int32_t dataT
   if (written < total) add_warning(meas, int_of(qda7720::LOST_DATA_SHIFTED_OUT_FIFO));
   *actualCount = static_cast<int32_t>(written);
   update_trailer(*s, last_b, overload, underrange, average_complete);
+  forget_unreadable_blocks(*s);
   // A block order tracking could not follow is delivered as zeros, with its
   // warning as the read's status.
   for (int w : lost) add_warning(meas, w);

@@ -2,10 +2,13 @@
 #ifndef QDA_SIM_MEASURE_H
 #define QDA_SIM_MEASURE_H
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <map>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "arming.h"
@@ -20,6 +23,47 @@ struct BlockInfo {
   int64_t start = 0;       // first sample, counted from initMeasure
   double trig_corr = 0.0;  // trigger position within the first sample
   bool triggered = false;
+};
+
+// The blocks acquired, by block number from 0 (as the trailer counts them
+// from 1). Only the records of blocks that can still be read are kept: the
+// ones before a block number are forgotten once no reader needs them, except
+// a few pinned ones (each input's current block, the latest trailer's), so
+// that a long recording keeps a bounded number.
+class BlockLog {
+ public:
+  size_t size() const { return first_ + records_.size(); }  // blocks acquired
+  bool empty() const { return records_.empty(); }
+  // Block b, kept or pinned.
+  const BlockInfo &operator[](size_t b) const {
+    if (b >= first_) return records_[b - first_];
+    return std::find_if(pinned_.begin(), pinned_.end(), [b](const auto &p) { return p.first == b; })->second;
+  }
+  const BlockInfo &back() const { return records_.back(); }
+  void push_back(const BlockInfo &b) { records_.push_back(b); }
+  size_t kept() const { return records_.size() + pinned_.size(); }
+  size_t first() const { return first_; }  // the oldest block kept in order
+  // Forgets the records before block b but those of the blocks in pins (-1:
+  // none); the latest is always kept (the next block starts after it).
+  void forget_before(size_t b, const std::vector<int64_t> &pins) {
+    if (records_.empty()) return;
+    b = std::min(b, size() - 1);
+    if (b <= first_) return;
+    std::vector<std::pair<size_t, BlockInfo>> pinned;
+    for (int64_t p : pins)
+      if (p >= 0 && static_cast<size_t>(p) < b &&
+          std::none_of(pinned.begin(), pinned.end(),
+                       [p](const auto &q) { return q.first == static_cast<size_t>(p); }))
+        pinned.emplace_back(static_cast<size_t>(p), (*this)[static_cast<size_t>(p)]);
+    records_.erase(records_.begin(), records_.begin() + static_cast<std::ptrdiff_t>(b - first_));
+    first_ = b;
+    pinned_ = std::move(pinned);
+  }
+
+ private:
+  size_t first_ = 0;  // block number of records_.front()
+  std::deque<BlockInfo> records_;
+  std::vector<std::pair<size_t, BlockInfo>> pinned_;  // blocks before first_ still needed
 };
 
 // What a measured input offers of its current block: its time data and
@@ -49,7 +93,7 @@ struct Measurement {
   double span = 20000.0;
   int64_t blocksize = 1024;
   int64_t step = 1024;                // samples from one block start to the next
-  std::vector<BlockInfo> blocks;      // acquired blocks
+  BlockLog blocks;                    // acquired blocks
   std::vector<int64_t> next_block;    // per measured input: next block to read
   std::vector<InputReading> reading;  // per measured input: its current block
   int64_t pending_triggers = 0;       // software triggers not yet used
@@ -65,6 +109,7 @@ struct Measurement {
   std::deque<int> warnings;             // pending measurement warnings, oldest first
   double started_at = 0;                // pace_clock() at initMeasure
   int64_t due = 0;                      // blocks whose last sample has been taken (pace.cpp)
+  size_t forget_at = 0;                 // records kept at which forget_unreadable_blocks looks again
   // Trailer of the latest block read.
   double trailer_rpm[2] = {0, 0};
   int32_t trailer_info = 0;

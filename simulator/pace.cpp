@@ -16,6 +16,8 @@ namespace {
 
 bool realtime() { return rack().realtime(); }
 
+double (*g_stand_in_clock)() = nullptr;
+
 double elapsed(const Measurement &meas) { return pace_clock() - meas.started_at; }
 
 // Seconds from the start of the measurement to the end of block b's last
@@ -29,15 +31,21 @@ double block_end(const Measurement &meas, int64_t b) {
 int64_t due_blocks(Session &s) {
   Measurement &meas = *s.meas;
   const double now = elapsed(meas);
-  while (acquire(s, meas.due) == Avail::Yes && block_end(meas, meas.due) <= now) ++meas.due;
+  while (acquire(s, meas.due) == Avail::Yes && block_end(meas, meas.due) <= now) {
+    ++meas.due;
+    forget_unreadable_blocks(s);
+  }
   return meas.due;
 }
 
 }  // namespace
 
 double pace_clock() {
+  if (g_stand_in_clock) return g_stand_in_clock();
   return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
+
+void set_pace_clock(double (*clock)()) { g_stand_in_clock = clock; }
 
 Avail block_due(Session &s, int64_t b) {
   Avail a = acquire(s, b);
@@ -75,10 +83,40 @@ int64_t fifo_blocks(const Measurement &meas, const Module &m) {
 void shift_out_lost(Session &s, size_t i) {
   if (!realtime()) return;
   Measurement &meas = *s.meas;
-  const int64_t oldest = due_blocks(s) - fifo_blocks(meas, *meas.inputs[i].mod);
+  // A FIFO made larger during the measurement holds nothing that was shifted
+  // out before: no block older than the oldest record kept.
+  const int64_t oldest = std::max(due_blocks(s) - fifo_blocks(meas, *meas.inputs[i].mod),
+                                  static_cast<int64_t>(meas.blocks.first()));
   if (meas.next_block[i] >= oldest) return;
   meas.next_block[i] = oldest;
   add_warning(meas, int_of(qda7720::LOST_DATA_SHIFTED_OUT_FIFO));
+}
+
+void forget_unreadable_blocks(Session &s) {
+  constexpr size_t kLookAtLeast = 1024;  // records
+  Measurement &meas = *s.meas;
+  if (meas.blocks.kept() < meas.forget_at) return;
+  const bool paced = realtime();
+  int64_t keep = static_cast<int64_t>(meas.blocks.size());
+  if (paced) keep = std::min(keep, meas.due);
+  std::vector<int64_t> pins{meas.last_block_read};
+  const Module *mod = nullptr;
+  int64_t held = 0;
+  for (size_t i = 0; i < meas.inputs.size(); ++i) {
+    int64_t from = meas.next_block[i];
+    if (paced) {
+      // Computed again only where the module changes along the inputs.
+      if (meas.inputs[i].mod != mod) {
+        mod = meas.inputs[i].mod;
+        held = fifo_blocks(meas, *mod);
+      }
+      from = std::max(from, meas.due - held);
+    }
+    keep = std::min(keep, from);
+    pins.push_back(meas.reading[i].block);
+  }
+  meas.blocks.forget_before(static_cast<size_t>(std::max<int64_t>(0, keep)), pins);
+  meas.forget_at = std::max(kLookAtLeast, 2 * meas.blocks.kept());
 }
 
 int64_t samples_waiting(Session &s, size_t i) {

@@ -18,6 +18,9 @@ constexpr int kWaitTimeoutMs = 10000;
 
 // Seconds on a steady clock; initMeasure notes it as the measurement's start.
 double pace_clock();
+// Puts a stand-in clock (seconds) in the steady clock's place, so that tests
+// can move the measurement's time on at will; nullptr: the steady clock.
+void set_pace_clock(double (*clock)());
 
 // Whether block b can be delivered now: acquire(), and at the module's pace
 // Later until its last sample's time has passed.
@@ -34,6 +37,13 @@ int64_t fifo_blocks(const Measurement &meas, const Module &m);
 // module's FIFO still holds, adding LOST_DATA_SHIFTED_OUT_FIFO when blocks
 // were lost.
 void shift_out_lost(Session &s, size_t i);
+
+// Forgets the records of blocks that nothing can read any more: those before
+// every measured input's next block (at the module's pace, before the oldest
+// block its FIFO still holds), its current block and the latest trailer's
+// block. It looks again only once the records kept have doubled since, so
+// that its work stays in proportion to the blocks acquired.
+void forget_unreadable_blocks(Session &s);
 
 // Samples waiting in the FIFO for measured input i.
 int64_t samples_waiting(Session &s, size_t i);
