@@ -5,6 +5,8 @@
 #   run by octave-cli with only the prefix's plug-in folder on its path,
 #   romprog with the installed sample image, its default without VXIPNPPATH,
 #   the Python package imported from beside the driver and its demo run;
+#   the tracer and qdatrace: romprog in check mode with the installed tracer
+#   first on the library path prints the same, its calls in the trace;
 # - the Octave package: built, installed with pkg into a scratch package
 #   prefix (never the user's own), loaded in a fresh octave-cli, where the
 #   plug-in, its help, the checked calls (their tests) and romprog answer.
@@ -17,7 +19,8 @@ trap 'rm -rf "$scratch"' EXIT
 fail() { echo "check-install: $*" >&2; exit 1; }
 octave() { HOME=$scratch/home octave-cli --no-gui --norc --no-history --no-window-system "$@"; }
 mkdir -p "$scratch/home" "$scratch/run"
-unset QDA7720_BIN QDA7720_SIM_CONFIG QDA7720_SIM_STATE VXIPNPPATH
+unset QDA7720_BIN QDA7720_SIM_CONFIG QDA7720_SIM_STATE VXIPNPPATH QDA7720_TRACE QDA7720_TRACE_DRIVER \
+      QDA7720_TRACE_ARRAY_MAX
 
 echo "== cmake --install into a scratch prefix"
 prefix=$scratch/prefix
@@ -29,12 +32,14 @@ for f in "$mexdir/qda7720.mex" "$mexdir/qda7720.m" "$mexdir/qda7720_commands.m" 
          "$prefix/bin/romprog" "$prefix/bin/mksrcrom" "$prefix/share/qda7720/srcrom.bin" \
          "$prefix/share/doc/qda7720/README.md" "$prefix/share/doc/qda7720/examples/qda7720_demo.m" \
          "$mexdir/qda7720/__init__.py" "$mexdir/qda7720/_rows.py" "$mexdir/qda7720/__init__.pyi" \
-         "$prefix/share/doc/qda7720/examples/qda7720_demo.py"; do
+         "$prefix/share/doc/qda7720/examples/qda7720_demo.py" "$mexdir/trace/libqda7720_32.so" \
+         "$prefix/bin/qdatrace"; do
   [ -f "$f" ] || fail "not installed: ${f#"$prefix"/}"
 done
 stray=$(find "$prefix" -iname '*test*' -o -iname '*bench*' -o -name 'minimal_read*' -o -name '*fuzz*')
 [ -z "$stray" ] || fail "test or benchmark files installed: $stray"
-for f in "$mexdir/qda7720.mex" "$mexdir/libqda7720_32.so" "$prefix/bin/romprog" "$prefix/bin/mksrcrom"; do
+for f in "$mexdir/qda7720.mex" "$mexdir/libqda7720_32.so" "$prefix/bin/romprog" "$prefix/bin/mksrcrom" \
+         "$mexdir/trace/libqda7720_32.so" "$prefix/bin/qdatrace"; do
   runpath=$(readelf -d "$f" | sed -n 's/.*R\(UN\)\{0,1\}PATH.*\[\(.*\)\]/\2/p')
   IFS=: read -r -a entries <<< "$runpath"
   for e in "${entries[@]}"; do
@@ -51,6 +56,27 @@ out=$(cd "$scratch/run" && env -u VXIPNPPATH "$prefix/bin/romprog") \
   || fail "installed romprog without VXIPNPPATH or -f failed"
 grep -qx "    $prefix/share/qda7720/srcrom.bin" <<< "$out" \
   || fail "installed romprog did not default to its installed image: $out"
+
+# The installed tracer first on the library path: installed romprog's check
+# mode prints the same as untraced, through the tracer to the installed
+# simulated module in the folder above it, and its eight calls are in a
+# trace only its owner reads, which the installed qdatrace replays (every
+# array value kept: the firmware image is one).
+image=$prefix/share/qda7720/srcrom.bin
+plain=$(cd "$scratch/run" && "$prefix/bin/romprog" -f "$image") || fail "installed romprog -f failed"
+trace=$scratch/run/romprog.jsonl
+traced=$(cd "$scratch/run" && LD_LIBRARY_PATH="$mexdir/trace" QDA7720_TRACE="$trace" QDA7720_TRACE_ARRAY_MAX=all \
+         "$prefix/bin/romprog" -f "$image") || fail "installed romprog -f failed under the installed tracer"
+[ "$plain" = "$traced" ] || fail "installed romprog prints otherwise under the installed tracer"
+[ -s "$trace" ] || fail "installed romprog under the installed tracer wrote no trace"
+[ "$(stat -c %a "$trace")" = 600 ] || fail "the trace is not readable by its owner only: $(stat -c %a "$trace")"
+[ "$(wc -l < "$trace")" = 8 ] && [ "$(grep -c '"status":0,' "$trace")" = 8 ] &&
+  head -n 1 "$trace" | grep -q '"command":"init"' \
+  || fail "the trace of installed romprog is not the 8 calls of check mode: $(cut -c1-120 "$trace")"
+out=$("$prefix/bin/qdatrace" summary "$trace") && grep -q '^8 calls,' <<< "$out" \
+  || fail "installed qdatrace summary did not read the trace: $out"
+out=$("$prefix/bin/qdatrace" replay "$trace") && grep -q 'no divergence' <<< "$out" \
+  || fail "installed qdatrace replay diverged: $out"
 
 # The installed README speaks of the installed paths, and its examples and
 # those of the installed help run as printed with nothing of the build.
