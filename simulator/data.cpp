@@ -1,6 +1,5 @@
-// Measurement data: block reads in every data class, spectra, overloads,
-// trailers, current values, tach time stamps, warnings and the array
-// channel list.
+// Measurement data: block reads in every data class, spectra, trailers,
+// tach time stamps and warnings.
 #include <algorithm>
 #include <cmath>
 #include <complex>
@@ -317,35 +316,6 @@ qda_status_t serve_readTrailerData(Cmd, qda_session_t session, double *t1, doubl
   *i2 = static_cast<int32_t>(meas.last_block_read + 1);  // block number from 1
   *t5 = meas.span;                                       // Hz
   *t6 = meas.fs;                                         // sample rate, Hz
-  return kOk;
-}
-
-qda_status_t serve_checkOverloads(Cmd, qda_session_t session, qda_int32_t id, qda_int16_t *anyOverload,
-                                  qda_int16_t *overloaded, qda_int16_t *underranged, qda_int16_t *latched) {
-  Session *s = nullptr;
-  if (qda_status_t status = get_session(session, &s)) return status;
-  if (!anyOverload || !overloaded || !underranged || !latched)
-    return fail(kErrNullPointer, "checkOverloads: an output address is NULL");
-  std::vector<ChanRef> refs;
-  qda_status_t st = resolve_ids(*s, id, &refs);
-  if (st) return st;
-  // Each list holds channel ids, ended by 0 when shorter than
-  // QDA_OVERLOAD_LIST_MAX.
-  std::vector<int16_t> lists[3];
-  for (const ChanRef &r : refs) {
-    if (r.type != ChanType::Input) continue;
-    const InputState &in = r.input();
-    if (in.overload) lists[0].push_back(static_cast<int16_t>(r.id));
-    if (in.underrange) lists[1].push_back(static_cast<int16_t>(r.id));
-    if (in.latched) lists[2].push_back(static_cast<int16_t>(r.id));
-  }
-  int16_t *outs[3] = {overloaded, underranged, latched};
-  for (int i = 0; i < 3; ++i) {
-    if (lists[i].size() < QDA_OVERLOAD_LIST_MAX) lists[i].push_back(0);
-    lists[i].resize(std::min<size_t>(lists[i].size(), QDA_OVERLOAD_LIST_MAX));
-    std::copy(lists[i].begin(), lists[i].end(), outs[i]);
-  }
-  *anyOverload = lists[0].size() > 1 || lists[0][0] != 0 ? 1 : 0;
   return kOk;
 }
 

@@ -1,8 +1,9 @@
 // Computed readouts: values the module works out when asked. The current
 // peak, RMS and FIFO fill of an input (getCurrentValue, getCurrentData), the
 // read-only values of the measurement and its channels (getMeasState,
-// blockAvailable, getCurrentRpm, getDataRpm, getScale, ...), autoRange's
-// peak search, and the array channel list (arrayControl, arrayReadChan).
+// blockAvailable, getCurrentRpm, getDataRpm, getScale, ...), the overload
+// lists (checkOverloads), autoRange's peak search, and the array channel
+// list (arrayControl, arrayReadChan).
 #include "readouts.h"
 
 #include <algorithm>
@@ -312,6 +313,35 @@ qda_status_t meas_auto_range(Session &s, int32_t id, double seconds) {
     store_param(*r.mod, range_param, r.type, r.index, range);
   }
   if (!any) return fail(kErrWrongChannelType, "autoRange: id %d names no input channel", id);
+  return kOk;
+}
+
+qda_status_t serve_checkOverloads(Cmd, qda_session_t session, qda_int32_t id, qda_int16_t *anyOverload,
+                                  qda_int16_t *overloaded, qda_int16_t *underranged, qda_int16_t *latched) {
+  Session *s = nullptr;
+  if (qda_status_t status = get_session(session, &s)) return status;
+  if (!anyOverload || !overloaded || !underranged || !latched)
+    return fail(kErrNullPointer, "checkOverloads: an output address is NULL");
+  std::vector<ChanRef> refs;
+  qda_status_t st = resolve_ids(*s, id, &refs);
+  if (st) return st;
+  // Each list holds channel ids, ended by 0 when shorter than
+  // QDA_OVERLOAD_LIST_MAX.
+  std::vector<int16_t> lists[3];
+  for (const ChanRef &r : refs) {
+    if (r.type != ChanType::Input) continue;
+    const InputState &in = r.input();
+    if (in.overload) lists[0].push_back(static_cast<int16_t>(r.id));
+    if (in.underrange) lists[1].push_back(static_cast<int16_t>(r.id));
+    if (in.latched) lists[2].push_back(static_cast<int16_t>(r.id));
+  }
+  int16_t *outs[3] = {overloaded, underranged, latched};
+  for (int i = 0; i < 3; ++i) {
+    if (lists[i].size() < QDA_OVERLOAD_LIST_MAX) lists[i].push_back(0);
+    lists[i].resize(std::min<size_t>(lists[i].size(), QDA_OVERLOAD_LIST_MAX));
+    std::copy(lists[i].begin(), lists[i].end(), outs[i]);
+  }
+  *anyOverload = lists[0].size() > 1 || lists[0][0] != 0 ? 1 : 0;
   return kOk;
 }
 
