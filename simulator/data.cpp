@@ -172,9 +172,10 @@ qda_status_t read_data(Cmd cmd, qda_session_t session, int32_t id, int32_t dataT
                   "%s: an order record of %lld samples (2.56 x MaxOrder / DeltaOrder) is above %d",
                   command_name, static_cast<long long>(order_record(*cb.ref.mod)),
                   int_of(qda7720::ORDER_BLOCKSIZE_MAX));
+  bool shifted_out = false;
   for (const ChannelBlock &cb : blocks) {
     if (!cb.advance) continue;
-    shift_out_lost(*s, static_cast<size_t>(cb.index));
+    shift_out_lost(*s, static_cast<size_t>(cb.index), &shifted_out);
     Avail a = wait_for_block(*s, meas.next_block[static_cast<size_t>(cb.index)], wait != 0);
     if (a == Avail::Never) return fail(kErrMeasState, "%s: the measurement has ended", command_name);
     if (a == Avail::Later) {

@@ -80,7 +80,7 @@ int64_t fifo_blocks(const Measurement &meas, const Module &m) {
   return std::max<int64_t>(1, fifo / (std::max<int64_t>(1, inputs) * meas.blocksize));
 }
 
-void shift_out_lost(Session &s, size_t i) {
+void shift_out_lost(Session &s, size_t i, bool *warned) {
   if (!realtime()) return;
   Measurement &meas = *s.meas;
   // A FIFO made larger during the measurement holds nothing that was shifted
@@ -89,7 +89,9 @@ void shift_out_lost(Session &s, size_t i) {
                                   static_cast<int64_t>(meas.blocks.first()));
   if (meas.next_block[i] >= oldest) return;
   meas.next_block[i] = oldest;
+  if (*warned) return;
   add_warning(meas, int_of(qda7720::LOST_DATA_SHIFTED_OUT_FIFO));
+  *warned = true;
 }
 
 void forget_unreadable_blocks(Session &s) {

@@ -34,9 +34,10 @@ Avail wait_for_block(Session &s, int64_t b, bool wait);
 int64_t fifo_blocks(const Measurement &meas, const Module &m);
 
 // At the module's pace: moves measured input i on to the oldest block its
-// module's FIFO still holds, adding LOST_DATA_SHIFTED_OUT_FIFO when blocks
-// were lost.
-void shift_out_lost(Session &s, size_t i);
+// module's FIFO still holds. When blocks were lost it adds
+// LOST_DATA_SHIFTED_OUT_FIFO unless *warned, and sets *warned: a call gives
+// one warning, however many of its inputs lost blocks.
+void shift_out_lost(Session &s, size_t i, bool *warned);
 
 // Forgets the records of blocks that nothing can read any more: those before
 // every measured input's next block (at the module's pace, before the oldest

@@ -120,10 +120,11 @@ qda_status_t serve_getCurrentData(Cmd, qda_session_t session, qda_int32_t id, qd
 
 namespace {
 
-bool block_ready(Session &s, const ChanRef &r) {
+// *shifted_out: a call's inputs share one warning of blocks lost.
+bool block_ready(Session &s, const ChanRef &r, bool *shifted_out) {
   int i = measured_index(s, r);
   if (i < 0) return false;
-  shift_out_lost(s, static_cast<size_t>(i));
+  shift_out_lost(s, static_cast<size_t>(i), shifted_out);
   return block_due(s, s.meas->next_block[static_cast<size_t>(i)]) == Avail::Yes;
 }
 
@@ -140,11 +141,11 @@ qda_status_t meas_get_int(Session &s, Cmd cmd, int32_t id, int32_t *value) {
       return kOk;
     case Cmd::blockAvailable: {
       if ((st = resolve_ids(s, id, &refs))) return st;
-      bool any = false, all = true;
+      bool any = false, all = true, shifted_out = false;
       for (const ChanRef &c : refs) {
         if (c.type != ChanType::Input || measured_index(s, c) < 0) continue;
         any = true;
-        all = all && block_ready(s, c);
+        all = all && block_ready(s, c, &shifted_out);
       }
       *value = any && all ? 1 : 0;
       return kOk;
@@ -181,9 +182,11 @@ qda_status_t meas_get_int(Session &s, Cmd cmd, int32_t id, int32_t *value) {
     case Cmd::getInterruptReason: {
       if ((st = resolve_ids(s, id, &refs))) return st;
       int32_t bits = 0;
+      bool shifted_out = false;
       for (const ChanRef &c : refs) {
         if (c.type != ChanType::Input) continue;
-        if (measured_index(s, c) >= 0 && block_ready(s, c)) bits |= int_of(qda7720::IRQ_BLOCK_READY);
+        if (measured_index(s, c) >= 0 && block_ready(s, c, &shifted_out))
+          bits |= int_of(qda7720::IRQ_BLOCK_READY);
         if (c.input().overload) bits |= int_of(qda7720::IRQ_OVERLOAD_CHANGE);
       }
       if (!s.meas->warnings.empty()) bits |= int_of(qda7720::IRQ_MEAS_WARNING);

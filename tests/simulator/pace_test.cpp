@@ -144,20 +144,20 @@ TEST_F(PaceStandInClock, AReaderThatKeepsUpGetsEveryBlockRightAcrossTheForgettin
   EXPECT_TRUE(warnings().empty());
 }
 
-// A reader at block 1 while `due` blocks have ended: the read's block
-// number and whether blocks were lost.
+// Both inputs at block 1 while `due` blocks have ended: the read's block
+// number, whether blocks were lost, and whether blockAvailable (the call
+// that then moves the inputs on) is asked before the read.
 struct BehindCase {
   int64_t due;
   int32_t number;
   bool lost;
+  bool ask_first;
 };
 
 TEST_F(PaceStandInClock, AReaderAFullFifoBehindLosesNothingOneMoreLosesTheOldest) {
   const BehindCase cases[] = {
-      {kHeld - 1, 1, false},
-      {kHeld, 1, false},  // the FIFO full, its oldest block still held
-      {kHeld + 1, 2, true},
-      {kHeld + 3, 4, true},
+      {kHeld - 1, 1, false, true}, {kHeld, 1, false, true},  // the FIFO full, its oldest block still held
+      {kHeld, 1, false, false},    {kHeld + 1, 2, true, true}, {kHeld + 3, 4, true, false},
   };
   for (const BehindCase &c : cases) {
     SCOPED_TRACE(c.due);
@@ -168,15 +168,15 @@ TEST_F(PaceStandInClock, AReaderAFullFifoBehindLosesNothingOneMoreLosesTheOldest
     ASSERT_EQ(0, qda7720_getCurrentValue(s.h, 1, 600, &waiting));  // CURRENT_VAL_FIFO_AVAIL
     EXPECT_EQ(static_cast<double>(std::min(c.due, kHeld) * kBlock), waiting);
     int32_t ready = 0;
-    ASSERT_EQ(0, qda7720_blockAvailable(s.h, g, &ready));
-    EXPECT_EQ(1, ready);
+    if (c.ask_first) ASSERT_EQ(0, qda7720_blockAvailable(s.h, g, &ready));
+    EXPECT_EQ(c.ask_first ? 1 : 0, ready);
     int32_t number = 0;
     double start = 0;
     read(&number, &start);
     EXPECT_EQ(c.number, number);
-    const std::vector<int16_t> w = warnings();
-    EXPECT_EQ(c.lost, !w.empty());
-    for (int16_t x : w) EXPECT_EQ(kLostShiftedOut, x);
+    // One warning for the call that lost blocks of both inputs, as a queue
+    // that holds the module's warnings would have it.
+    EXPECT_EQ(c.lost ? std::vector<int16_t>{kLostShiftedOut} : std::vector<int16_t>{}, warnings());
   }
 }
 
