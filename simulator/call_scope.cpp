@@ -1,11 +1,10 @@
 // The wrapper around every entry point: lock, faults, error bookkeeping,
-// trace.
+// trace, refused addresses.
 #include "call_scope.h"
 
-#include <cctype>
 #include <cstdio>
-#include <string>
 #include <new>
+#include <string>
 
 #include "config.h"
 #include "session.h"
@@ -91,21 +90,8 @@ qda_status_t CallScope::finish(qda_status_t status) {
   return status;
 }
 
-ArgumentRoles::ArgumentRoles(const char *names) {
-  std::string name;
-  size_t index = 0;
-  for (const char *c = names; *c; ++c) {
-    if (std::isalnum(static_cast<unsigned char>(*c)) || *c == '_') {
-      name += *c;
-      continue;
-    }
-    if (*c != ',' && *c != ')') continue;
-    const uint64_t bit = uint64_t{1} << index++;
-    if (name == "session") session |= bit;
-    if (name == "id" || name == "channelId" || name == "groupId") channel |= bit;
-    if (name == "groupId") group_id |= bit;
-    name.clear();
-  }
+qda_status_t refuse_null(Cmd cmd, const char *argument) {
+  return fail(kErrNullPointer, "%s: %s address is NULL", cmd_name(cmd), argument);
 }
 
 qda_status_t abandoned_call(Cmd cmd, uint32_t session) noexcept {

@@ -118,14 +118,10 @@ void update_trailer(Session &s, int64_t b, bool overload, bool underrange, bool 
     meas.trailer_rpm[t] = t < meas.timing->cfg.tachs ? tach_rpm(*meas.timing, t, t0) : 0.0;
 }
 
-qda_status_t read_data(Cmd cmd, qda_session_t session, int32_t id, int32_t dataType, void *data,
-                       int32_t count, int32_t *actualCount, int32_t wait, Out out) {
-  Session *s = nullptr;
-  if (qda_status_t status = get_session(session, &s)) return status;
+qda_status_t read_data(Cmd cmd, Session &s, int32_t id, int32_t dataType, void *data, int32_t count,
+                       int32_t *actualCount, int32_t wait, Out out) {
   const char *command_name = cmd_name(cmd);
   if (count < 0) return fail(kErrNegativeCount, "%s: count %d is negative", command_name, count);
-  if (!actualCount) return fail(kErrNullPointer, "%s: actual count address is NULL", command_name);
-  if (!data && count > 0) return fail(kErrNullPointer, "%s: data address is NULL", command_name);
   *actualCount = 0;
   if (dataType != int_of(qda7720::TIME_DATA) && dataType != int_of(qda7720::FREQ_DATA) &&
       dataType != int_of(qda7720::OCTAVE_DATA) && dataType != int_of(qda7720::ORDER_DATA))
@@ -135,20 +131,20 @@ qda_status_t read_data(Cmd cmd, qda_session_t session, int32_t id, int32_t dataT
   // for the same id.
   if (out != Out::F64) {
     double size;
-    qda_status_t st = param_get(*s, Cmd::getDataSize, Param::DataSize, id, &size);
+    qda_status_t st = param_get(s, Cmd::getDataSize, Param::DataSize, id, &size);
     if (st) return st;
     out = size == qda7720::DATA_SIZE_16 ? Out::I16 : size == qda7720::DATA_SIZE_FLOAT32 ? Out::F32 : Out::I32;
   }
-  Measurement &meas = *s->meas;
+  Measurement &meas = *s.meas;
   if (meas.state == int_of(qda7720::MEAS_STATE_BOOTED))
     return fail(kErrMeasState, "%s: no measurement; call initMeasure first", command_name);
   std::vector<ChanRef> refs;
-  qda_status_t st = resolve_ids(*s, id, &refs);
+  qda_status_t st = resolve_ids(s, id, &refs);
   if (st) return st;
   const unsigned type_bit = 1u << dataType;
   std::vector<ChannelBlock> blocks;
   for (const ChanRef &r : refs) {
-    int i = r.type == ChanType::Input ? measured_index(*s, r) : -1;
+    int i = r.type == ChanType::Input ? measured_index(s, r) : -1;
     if (i < 0) continue;
     const InputReading &reading = meas.reading[static_cast<size_t>(i)];
     blocks.push_back({r, i, reading.block < 0 || (reading.delivered & type_bit) != 0});
@@ -175,8 +171,8 @@ qda_status_t read_data(Cmd cmd, qda_session_t session, int32_t id, int32_t dataT
   bool shifted_out = false;
   for (const ChannelBlock &cb : blocks) {
     if (!cb.advance) continue;
-    shift_out_lost(*s, static_cast<size_t>(cb.index), &shifted_out);
-    Avail a = wait_for_block(*s, meas.next_block[static_cast<size_t>(cb.index)], wait != 0);
+    shift_out_lost(s, static_cast<size_t>(cb.index), &shifted_out);
+    Avail a = wait_for_block(s, meas.next_block[static_cast<size_t>(cb.index)], wait != 0);
     if (a == Avail::Never) return fail(kErrMeasState, "%s: the measurement has ended", command_name);
     if (a == Avail::Later) {
       if (wait) return fail(kErrTimeout, "%s: no block arrived (state %d)", command_name, meas.state);
@@ -279,8 +275,8 @@ qda_status_t read_data(Cmd cmd, qda_session_t session, int32_t id, int32_t dataT
   }
   if (written < total) add_warning(meas, int_of(qda7720::LOST_DATA_SHIFTED_OUT_FIFO));
   *actualCount = static_cast<int32_t>(written);
-  update_trailer(*s, last_b, overload, underrange, average_complete);
-  forget_unreadable_blocks(*s);
+  update_trailer(s, last_b, overload, underrange, average_complete);
+  forget_unreadable_blocks(s);
   // A block order tracking could not follow is delivered as zeros, with its
   // warning as the read's status.
   for (int w : lost) add_warning(meas, w);
@@ -289,24 +285,19 @@ qda_status_t read_data(Cmd cmd, qda_session_t session, int32_t id, int32_t dataT
 
 }  // namespace
 
-qda_status_t serve_readFloat64Data(Cmd cmd, qda_session_t session, qda_int32_t id, qda_int32_t dataType,
-                                   double *data, qda_int32_t count, qda_int32_t *actualCount,
-                                   qda_int32_t wait) {
-  return read_data(cmd, session, id, dataType, data, count, actualCount, wait, Out::F64);
+qda_status_t serve_readFloat64Data(Cmd cmd, Session &s, qda_int32_t id, qda_int32_t dataType, double *data,
+                                   qda_int32_t count, qda_int32_t *actualCount, qda_int32_t wait) {
+  return read_data(cmd, s, id, dataType, data, count, actualCount, wait, Out::F64);
 }
 
-qda_status_t serve_readRawData(Cmd cmd, qda_session_t session, qda_int32_t id, qda_int32_t dataType,
-                               void *data, qda_int32_t count, qda_int32_t *actualCount, qda_int32_t wait) {
-  return read_data(cmd, session, id, dataType, data, count, actualCount, wait, Out::I32);
+qda_status_t serve_readRawData(Cmd cmd, Session &s, qda_int32_t id, qda_int32_t dataType, void *data,
+                               qda_int32_t count, qda_int32_t *actualCount, qda_int32_t wait) {
+  return read_data(cmd, s, id, dataType, data, count, actualCount, wait, Out::I32);
 }
 
-qda_status_t serve_readTrailerData(Cmd, qda_session_t session, double *t1, double *t2, double *t3, double *t4,
+qda_status_t serve_readTrailerData(Cmd, Session &s, double *t1, double *t2, double *t3, double *t4,
                                    qda_int32_t *i1, qda_int32_t *i2, double *t5, double *t6) {
-  Session *s = nullptr;
-  if (qda_status_t status = get_session(session, &s)) return status;
-  if (!t1 || !t2 || !t3 || !t4 || !i1 || !i2 || !t5 || !t6)
-    return fail(kErrNullPointer, "readTrailerData: an output address is NULL");
-  Measurement &meas = *s->meas;
+  Measurement &meas = *s.meas;
   if (meas.last_block_read < 0) return fail(kErrNoData, "readTrailerData: no block has been read");
   const BlockInfo &b = meas.blocks[static_cast<size_t>(meas.last_block_read)];
   *t1 = static_cast<double>(b.start) / meas.fs;  // block start, s since initMeasure
@@ -337,17 +328,13 @@ const char *const kWarningTexts[] = {
 };
 }  // namespace
 
-qda_status_t serve_getMeasWarning(Cmd, qda_session_t session, qda_int32_t id, qda_int16_t *warnings,
-                                  qda_int32_t count, qda_int32_t *numWarnings) {
-  Session *s = nullptr;
-  if (qda_status_t status = get_session(session, &s)) return status;
+qda_status_t serve_getMeasWarning(Cmd, Session &s, qda_int32_t id, qda_int16_t *warnings, qda_int32_t count,
+                                  qda_int32_t *numWarnings) {
   if (count < 0) return fail(kErrNegativeCount, "getMeasWarning: count %d is negative", count);
-  if (!numWarnings || (!warnings && count > 0))
-    return fail(kErrNullPointer, "getMeasWarning: an address is NULL");
   std::vector<ChanRef> refs;
-  qda_status_t st = resolve_ids(*s, id, &refs);
+  qda_status_t st = resolve_ids(s, id, &refs);
   if (st) return st;
-  std::deque<int> &w = s->meas->warnings;
+  std::deque<int> &w = s.meas->warnings;
   *numWarnings = static_cast<int32_t>(w.size());
   size_t n = std::min(w.size(), static_cast<size_t>(count));
   for (size_t i = 0; i < n; ++i) warnings[i] = static_cast<int16_t>(w[i]);
@@ -355,16 +342,12 @@ qda_status_t serve_getMeasWarning(Cmd, qda_session_t session, qda_int32_t id, qd
   return kOk;
 }
 
-qda_status_t serve_getMeasWarningString(Cmd, qda_session_t session, char *text, qda_int32_t length,
-                                        qda_int32_t warning) {
-  Session *s = nullptr;
-  if (qda_status_t status = get_session(session, &s)) return status;
+qda_status_t serve_getMeasWarningString(Cmd, Session &, char *text, qda_int32_t length, qda_int32_t warning) {
   if (length < 0) return fail(kErrNegativeCount, "getMeasWarningString: length %d is negative", length);
   if (qda_status_t st = check_range(kErrOutOfRange, "getMeasWarningString: warning", warning,
                                     QDA_SIM_NAMED(MEAS_WARNING_MIN), QDA_SIM_NAMED(MEAS_WARNING_MAX)))
     return st;
   if (length == 0) return kOk;
-  if (!text) return fail(kErrNullPointer, "getMeasWarningString: text address is NULL");
   copy_text(text, length, kWarningTexts[warning]);
   return kOk;
 }

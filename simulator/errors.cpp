@@ -24,48 +24,35 @@ std::string with_detail(const ErrorEntry &e) {
 
 }  // namespace
 
-qda_status_t serve_error_query(Cmd, qda_session_t session, qda_int32_t *code, char *message) {
-  Session *s = nullptr;
-  if (qda_status_t status = get_session(session, &s)) return status;
-  if (!code || !message) return fail(kErrNullPointer, "error_query: an output address is NULL");
+qda_status_t serve_error_query(Cmd, Session &s, qda_int32_t *code, char *message) {
   // The session's errors, oldest first; each is reported once.
-  if (s->errors.empty()) {
+  if (s.errors.empty()) {
     *code = 0;
     copy_text(message, QDA_TEXT_MAX, status_message(0));
     return kOk;
   }
-  ErrorEntry e = s->errors.front();
-  s->errors.pop_front();
+  ErrorEntry e = s.errors.front();
+  s.errors.pop_front();
   *code = e.status;
   copy_text(message, QDA_TEXT_MAX, with_detail(e));
   return kOk;
 }
 
-qda_status_t serve_errorDetails(Cmd, qda_session_t session, char *details, qda_int32_t length) {
-  Session *s = nullptr;
-  if (qda_status_t status = get_session(session, &s)) return status;
+qda_status_t serve_errorDetails(Cmd, Session &s, char *details, qda_int32_t length) {
   if (length < 0) return fail(kErrNegativeCount, "errorDetails: length %d is negative", length);
   if (length == 0) return kOk;
-  if (!details) return fail(kErrNullPointer, "errorDetails: details is NULL");
-  copy_text(details, length, s->last.status ? s->last.detail : std::string(status_message(0)));
+  copy_text(details, length, s.last.status ? s.last.detail : std::string(status_message(0)));
   return kOk;
 }
 
-qda_status_t serve_errorDetails2(Cmd, qda_session_t session, char *details, qda_int32_t length,
-                                 qda_int32_t *code) {
-  Session *s = nullptr;
-  if (qda_status_t status = get_session(session, &s)) return status;
-  if (!code) return fail(kErrNullPointer, "errorDetails2: code address is NULL");
+qda_status_t serve_errorDetails2(Cmd, Session &s, char *details, qda_int32_t length, qda_int32_t *code) {
   if (length < 0) return fail(kErrNegativeCount, "errorDetails2: length %d is negative", length);
-  if (length > 0 && !details) return fail(kErrNullPointer, "errorDetails2: details is NULL");
-  *code = s->last.status;
-  if (length > 0)
-    copy_text(details, length, s->last.status ? s->last.detail : std::string(status_message(0)));
+  *code = s.last.status;
+  if (length > 0) copy_text(details, length, s.last.status ? s.last.detail : std::string(status_message(0)));
   return kOk;
 }
 
 qda_status_t serve_error_message(Cmd, qda_session_t, qda_int32_t status, char *message) {
-  if (!message) return fail(kErrNullPointer, "message buffer is NULL");
   copy_text(message, QDA_TEXT_MAX, status_message(status));
   return kOk;
 }

@@ -227,7 +227,6 @@ qda_status_t param_set(Session &s, Cmd cmd, Param p, int32_t id, double value) {
 }
 
 qda_status_t param_get(Session &s, Cmd cmd, Param p, int32_t id, double *value) {
-  if (!value) return fail(kErrNullPointer, "%s: value address is NULL", cmd_name(cmd));
   std::vector<ChanRef> refs;
   qda_status_t st = resolve_ids(s, id, &refs);
   if (st) return st;
@@ -244,8 +243,6 @@ qda_status_t param_get(Session &s, Cmd cmd, Param p, int32_t id, double *value) 
 
 qda_status_t param_limits(Session &s, Cmd cmd, Param p, int32_t id, double *minimum, double *maximum,
                           double *default_value, double *step) {
-  if (!minimum || !maximum || !default_value || !step)
-    return fail(kErrNullPointer, "%s: an output address is NULL", cmd_name(cmd));
   std::vector<ChanRef> refs;
   qda_status_t st = resolve_ids(s, id, &refs);
   if (st) return st;
@@ -324,12 +321,9 @@ qda_status_t set_user_data(Session &s, Cmd, int32_t id, int32_t a, int32_t b, in
   return kOk;
 }
 
-qda_status_t serve_setAnalogInput(Cmd cmd, qda_session_t session, qda_int32_t id, qda_int32_t mode,
-                                  qda_int32_t coupling, qda_int32_t inputHigh, qda_int32_t inputLow,
-                                  double range) {
-  Session *s = nullptr;
-  if (qda_status_t status = get_session(session, &s)) return status;
-  return set_all(*s, cmd, id,
+qda_status_t serve_setAnalogInput(Cmd cmd, Session &s, qda_int32_t id, qda_int32_t mode, qda_int32_t coupling,
+                                  qda_int32_t inputHigh, qda_int32_t inputLow, double range) {
+  return set_all(s, cmd, id,
                  {{Param::InputMode, mode},
                   {Param::Coupling, coupling},
                   {Param::InputHigh, inputHigh},
@@ -337,46 +331,39 @@ qda_status_t serve_setAnalogInput(Cmd cmd, qda_session_t session, qda_int32_t id
                   {Param::Range, range}});
 }
 
-qda_status_t serve_setTrigger(Cmd cmd, qda_session_t session, qda_int32_t id, qda_int32_t triggerType,
-                              qda_int32_t slope, double level, double hysteresis, qda_int32_t delay,
-                              qda_int32_t channel) {
-  Session *s = nullptr;
-  if (qda_status_t status = get_session(session, &s)) return status;
+qda_status_t serve_setTrigger(Cmd cmd, Session &s, qda_int32_t id, qda_int32_t triggerType, qda_int32_t slope,
+                              double level, double hysteresis, qda_int32_t delay, qda_int32_t channel) {
   // The trigger fires when `channel` crosses `level` (fraction of its full
   // scale) in the direction of `slope`, after leaving the band of width
   // `hysteresis` on the other side. The channels of `id` wait for it.
   if (!(hysteresis >= 0.0 && hysteresis <= 2.0))
     return fail(kErrOutOfRange, "setTrigger: hysteresis %g is outside 0..2", hysteresis);
   ChanRef ch;
-  if (!channel_ref(*s, channel, &ch))
+  if (!channel_ref(s, channel, &ch))
     return fail(kErrUnknownId, "setTrigger: no trigger channel with id %d", channel);
   bool pos = slope == int_of(qda7720::TRIGGER_SLOPE_POS);
   double other = pos ? level - hysteresis : level + hysteresis;
   other = std::max(qda7720::TRIGGER_LEVEL_MIN, std::min(qda7720::TRIGGER_LEVEL_MAX, other));
   std::vector<SetPlan> plans(7);
   qda_status_t st;
-  if ((st = plan_set(*s, cmd, Param::TriggerMode, channel, triggerType, &plans[0])) ||
-      (st = plan_set(*s, cmd, Param::TriggerSlope, channel, slope, &plans[1])) ||
-      (st = plan_set(*s, cmd, Param::TriggerLevelUpper, channel, pos ? level : other, &plans[2])) ||
-      (st = plan_set(*s, cmd, Param::TriggerLevelLower, channel, pos ? other : level, &plans[3])) ||
-      (st = plan_set(*s, cmd, Param::TriggerChannel, channel, qda7720::CHANNEL_ON, &plans[4])) ||
-      (st = plan_set(*s, cmd, Param::TriggerDelay, id, delay, &plans[5])) ||
-      (st = plan_set(*s, cmd, Param::AutoTrigger, id, qda7720::MANUAL_TRIGGER, &plans[6])))
+  if ((st = plan_set(s, cmd, Param::TriggerMode, channel, triggerType, &plans[0])) ||
+      (st = plan_set(s, cmd, Param::TriggerSlope, channel, slope, &plans[1])) ||
+      (st = plan_set(s, cmd, Param::TriggerLevelUpper, channel, pos ? level : other, &plans[2])) ||
+      (st = plan_set(s, cmd, Param::TriggerLevelLower, channel, pos ? other : level, &plans[3])) ||
+      (st = plan_set(s, cmd, Param::TriggerChannel, channel, qda7720::CHANNEL_ON, &plans[4])) ||
+      (st = plan_set(s, cmd, Param::TriggerDelay, id, delay, &plans[5])) ||
+      (st = plan_set(s, cmd, Param::AutoTrigger, id, qda7720::MANUAL_TRIGGER, &plans[6])))
     return st;
-  for (const SetPlan &plan : plans) commit_set(*s, plan);
+  for (const SetPlan &plan : plans) commit_set(s, plan);
   return kOk;
 }
 
-qda_status_t serve_setUserWindow(Cmd cmd, qda_session_t session, qda_int32_t id, const double *window,
-                                 double scale) {
-  Session *s = nullptr;
-  if (qda_status_t status = get_session(session, &s)) return status;
-  if (!window) return fail(kErrNullPointer, "setUserWindow: window is NULL");
+qda_status_t serve_setUserWindow(Cmd cmd, Session &s, qda_int32_t id, const double *window, double scale) {
   if (qda_status_t st = check_range(kErrOutOfRange, "setUserWindow: scale", scale,
                                     QDA_SIM_NAMED(WINDOW_SCALE_MIN), QDA_SIM_NAMED(WINDOW_SCALE_MAX)))
     return st;
   std::vector<ChanRef> inputs;
-  if (qda_status_t st = channels_of(*s, cmd_name(cmd), id, IN, &inputs)) return st;
+  if (qda_status_t st = channels_of(s, cmd_name(cmd), id, IN, &inputs)) return st;
   // One value per sample of the block: the window is read for the module's
   // blocksize, at most QDA_WINDOW_READ_MAX values.
   size_t n = static_cast<size_t>(module_param(*inputs[0].mod, Param::Blocksize));

@@ -71,13 +71,10 @@ qda_status_t meas_current_value(Session &s, int32_t id, int32_t selector, double
   return fail(kErrWrongChannelType, "getCurrentValue: id %d names no input channel", id);
 }
 
-qda_status_t serve_getCurrentData(Cmd, qda_session_t session, qda_int32_t id, qda_int32_t selector,
-                                  qda_int32_t index, char *text, qda_int32_t *value) {
-  Session *s = nullptr;
-  if (qda_status_t status = get_session(session, &s)) return status;
-  if (!text || !value) return fail(kErrNullPointer, "getCurrentData: an output address is NULL");
+qda_status_t serve_getCurrentData(Cmd, Session &s, qda_int32_t id, qda_int32_t selector, qda_int32_t index,
+                                  char *text, qda_int32_t *value) {
   std::vector<ChanRef> refs;
-  qda_status_t st = resolve_ids(*s, id, &refs);
+  qda_status_t st = resolve_ids(s, id, &refs);
   if (st) return st;
   std::vector<ChanRef> inputs;
   for (const ChanRef &r : refs)
@@ -95,7 +92,7 @@ qda_status_t serve_getCurrentData(Cmd, qda_session_t session, qda_int32_t id, qd
   }
   double v;
   bool over;
-  if ((st = current_value(*s, r, selector, &v, &over))) return st;
+  if ((st = current_value(s, r, selector, &v, &over))) return st;
   const char *what = selector == int_of(qda7720::CURRENT_VAL_PEAK)  ? "peak"
                      : selector == int_of(qda7720::CURRENT_VAL_RMS) ? "rms"
                                                                     : "fifo";
@@ -319,14 +316,10 @@ qda_status_t meas_auto_range(Session &s, int32_t id, double seconds) {
   return kOk;
 }
 
-qda_status_t serve_checkOverloads(Cmd, qda_session_t session, qda_int32_t id, qda_int16_t *anyOverload,
+qda_status_t serve_checkOverloads(Cmd, Session &s, qda_int32_t id, qda_int16_t *anyOverload,
                                   qda_int16_t *overloaded, qda_int16_t *underranged, qda_int16_t *latched) {
-  Session *s = nullptr;
-  if (qda_status_t status = get_session(session, &s)) return status;
-  if (!anyOverload || !overloaded || !underranged || !latched)
-    return fail(kErrNullPointer, "checkOverloads: an output address is NULL");
   std::vector<ChanRef> refs;
-  qda_status_t st = resolve_ids(*s, id, &refs);
+  qda_status_t st = resolve_ids(s, id, &refs);
   if (st) return st;
   // Each list holds channel ids, ended by 0 when shorter than
   // QDA_OVERLOAD_LIST_MAX.
@@ -350,13 +343,11 @@ qda_status_t serve_checkOverloads(Cmd, qda_session_t session, qda_int32_t id, qd
 
 // ---- array channel list --------------------------------------------------------------------
 
-qda_status_t serve_arrayControl(Cmd, qda_session_t session, qda_int32_t command, const double *values) {
-  Session *s = nullptr;
-  if (qda_status_t status = get_session(session, &s)) return status;
+qda_status_t serve_arrayControl(Cmd, Session &s, qda_int32_t command, const double *values) {
   // command = number of channel ids in values (1..200); 0 clears the list.
   if (command == 0) {
-    s->array_list.clear();
-    s->array_pos = 0;
+    s.array_list.clear();
+    s.array_pos = 0;
     return kOk;
   }
   if (qda_status_t st =
@@ -366,35 +357,31 @@ qda_status_t serve_arrayControl(Cmd, qda_session_t session, qda_int32_t command,
   if (command > QDA_ARRAY_CONTROL_READ_MAX)
     return fail(kErrOutOfRange, "arrayControl: channel count %d is above QDA_ARRAY_CONTROL_READ_MAX (%d)",
                 command, QDA_ARRAY_CONTROL_READ_MAX);
-  if (!values) return fail(kErrNullPointer, "arrayControl: values is NULL");
   std::vector<int32_t> list;
   for (int i = 0; i < command; ++i) {
     double v = values[i];
     ChanRef r;
-    if (!(v >= 1 && v <= 2147483647.0) || !channel_ref(*s, static_cast<int32_t>(v), &r) ||
+    if (!(v >= 1 && v <= 2147483647.0) || !channel_ref(s, static_cast<int32_t>(v), &r) ||
         r.type != ChanType::Input)
       return fail(kErrUnknownId, "arrayControl: value %d (%g) is not an input channel id", i + 1, v);
     list.push_back(static_cast<int32_t>(v));
   }
-  s->array_list = list;
-  s->array_pos = 0;
+  s.array_list = list;
+  s.array_pos = 0;
   return kOk;
 }
 
-qda_status_t serve_arrayReadChan(Cmd, qda_session_t session, qda_int32_t *count, double *values) {
-  Session *s = nullptr;
-  if (qda_status_t status = get_session(session, &s)) return status;
-  if (!count || !values) return fail(kErrNullPointer, "arrayReadChan: an address is NULL");
-  if (s->array_list.empty()) return fail(kErrNoChannels, "arrayReadChan: arrayControl set no channel list");
+qda_status_t serve_arrayReadChan(Cmd, Session &s, qda_int32_t *count, double *values) {
+  if (s.array_list.empty()) return fail(kErrNoChannels, "arrayReadChan: arrayControl set no channel list");
   ChanRef r;
-  int32_t id = s->array_list[s->array_pos % s->array_list.size()];
-  if (!channel_ref(*s, id, &r)) return fail(kErrUnknownId, "arrayReadChan: no channel %d", id);
+  int32_t id = s.array_list[s.array_pos % s.array_list.size()];
+  if (!channel_ref(s, id, &r)) return fail(kErrUnknownId, "arrayReadChan: no channel %d", id);
   // The latest blocksize of the channel's signal, at most QDA_ARRAY_READ_MAX
   // values, scaled to engineering units.
-  Measurement &meas = *s->meas;
+  Measurement &meas = *s.meas;
   double fs = 2.56 * module_param(*r.mod, Param::Span);
   int64_t n = static_cast<int64_t>(module_param(*r.mod, Param::Blocksize)), end = n;
-  if (!meas.blocks.empty() && measured_index(*s, r) >= 0) {
+  if (!meas.blocks.empty() && measured_index(s, r) >= 0) {
     fs = meas.fs;
     n = meas.blocksize;
     end = meas.blocks.back().start + n;
@@ -404,7 +391,7 @@ qda_status_t serve_arrayReadChan(Cmd, qda_session_t session, qda_int32_t *count,
   double amp = param_value(*r.mod, Param::AmpScale, ChanType::Input, r.index);
   for (int64_t i = 0; i < n; ++i) values[i] *= amp;
   *count = static_cast<int32_t>(n);
-  ++s->array_pos;
+  ++s.array_pos;
   return kOk;
 }
 

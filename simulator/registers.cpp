@@ -62,27 +62,20 @@ qda_status_t write_reg(Module &m, const char *command_name, int32_t reg, uint16_
 
 }  // namespace
 
-qda_status_t serve_writeRegister16(Cmd cmd, qda_session_t session, qda_int32_t id, qda_int32_t reg,
-                                   qda_int32_t value) {
-  Session *s = nullptr;
-  if (qda_status_t status = get_session(session, &s)) return status;
+qda_status_t serve_writeRegister16(Cmd cmd, Session &s, qda_int32_t id, qda_int32_t reg, qda_int32_t value) {
   Module *m = nullptr;
-  qda_status_t st = module_of(*s, cmd_name(cmd), id, &m);
+  qda_status_t st = module_of(s, cmd_name(cmd), id, &m);
   if (st || (st = check_reg(cmd_name(cmd), reg, 2))) return st;
   if (value < -32768 || value > 65535)
     return fail(kErrOutOfRange, "writeRegister16: value %d does not fit 16 bits", value);
   return write_reg(*m, cmd_name(cmd), reg, static_cast<uint16_t>(value));
 }
 
-qda_status_t serve_readRegister16(Cmd cmd, qda_session_t session, qda_int32_t id, qda_int32_t reg,
-                                  qda_int16_t *value) {
-  Session *s = nullptr;
-  if (qda_status_t status = get_session(session, &s)) return status;
-  if (!value) return fail(kErrNullPointer, "readRegister16: value address is NULL");
+qda_status_t serve_readRegister16(Cmd cmd, Session &s, qda_int32_t id, qda_int32_t reg, qda_int16_t *value) {
   Module *m = nullptr;
-  qda_status_t st = module_of(*s, cmd_name(cmd), id, &m);
+  qda_status_t st = module_of(s, cmd_name(cmd), id, &m);
   if (st || (st = check_reg(cmd_name(cmd), reg, 2))) return st;
-  *value = static_cast<int16_t>(read_reg(*s, *m, reg));
+  *value = static_cast<int16_t>(read_reg(s, *m, reg));
   return kOk;
 }
 
@@ -213,12 +206,9 @@ qda_status_t read_register32(Session &s, Cmd cmd, int32_t id, int32_t reg, int32
   return kOk;
 }
 
-qda_status_t serve_scaDspExecQuery(Cmd, qda_session_t session, qda_int32_t id, qda_int32_t command,
+qda_status_t serve_scaDspExecQuery(Cmd, Session &s, qda_int32_t id, qda_int32_t command,
                                    qda_int32_t sendCount, qda_int32_t *sendData, qda_int32_t receiveCount,
                                    qda_int32_t *receiveData) {
-  Session *s = nullptr;
-  if (qda_status_t status = get_session(session, &s)) return status;
-  if (!sendData || !receiveData) return fail(kErrNullPointer, "scaDspExecQuery: an address is NULL");
   if (qda_status_t st = check_range(kErrBadDspCommand, "scaDspExecQuery: command", command,
                                     QDA_SIM_NAMED(EXEC_CMD_MIN), QDA_SIM_NAMED(EXEC_CMD_MAX)))
     return st;
@@ -230,7 +220,7 @@ qda_status_t serve_scaDspExecQuery(Cmd, qda_session_t session, qda_int32_t id, q
     return st;
   Module *m = nullptr;
   ChanRef ref;
-  qda_status_t st = module_of(*s, "scaDspExecQuery", id, &m, &ref);
+  qda_status_t st = module_of(s, "scaDspExecQuery", id, &m, &ref);
   if (st) return st;
   // One word is read from sendData (when sendCount >= 1); exactly one word
   // is written to each address: the DSP's status (0) and its answer.

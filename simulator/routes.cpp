@@ -209,126 +209,89 @@ qda_status_t bad_trigger_selector(Cmd cmd, int32_t selector) {
 
 // ---- the families -----------------------------------------------------------------------
 
-qda_status_t serve_setBlocksize(Cmd cmd, qda_session_t session, qda_int32_t id, qda_int32_t value) {
-  Session *s = nullptr;
-  if (qda_status_t status = get_session(session, &s)) return status;
-  if (Param p = setting_of(cmd); p != kNoParam) return param_set(*s, cmd, p, id, value);
+qda_status_t serve_setBlocksize(Cmd cmd, Session &s, qda_int32_t id, qda_int32_t value) {
+  if (Param p = setting_of(cmd); p != kNoParam) return param_set(s, cmd, p, id, value);
   const auto *route = route_of<kSetBlocksizeRoutes>(cmd);
-  return route ? route->serve(*s, cmd, id, value) : no_route(cmd);
+  return route ? route->serve(s, cmd, id, value) : no_route(cmd);
 }
 
-qda_status_t serve_setSpan(Cmd cmd, qda_session_t session, qda_int32_t id, double value) {
-  Session *s = nullptr;
-  if (qda_status_t status = get_session(session, &s)) return status;
-  if (Param p = setting_of(cmd); p != kNoParam) return param_set(*s, cmd, p, id, value);
+qda_status_t serve_setSpan(Cmd cmd, Session &s, qda_int32_t id, double value) {
+  if (Param p = setting_of(cmd); p != kNoParam) return param_set(s, cmd, p, id, value);
   const auto *route = route_of<kSetSpanRoutes>(cmd);
-  return route ? route->serve(*s, cmd, id, value) : no_route(cmd);
+  return route ? route->serve(s, cmd, id, value) : no_route(cmd);
 }
 
-qda_status_t serve_getBlocksize(Cmd cmd, qda_session_t session, qda_int32_t id, qda_int32_t *value) {
-  Session *s = nullptr;
-  if (qda_status_t status = get_session(session, &s)) return status;
-  if (!value) return fail(kErrNullPointer, "%s: value address is NULL", cmd_name(cmd));
+qda_status_t serve_getBlocksize(Cmd cmd, Session &s, qda_int32_t id, qda_int32_t *value) {
   if (Param p = setting_of(cmd); p != kNoParam) {
     double v;
-    qda_status_t st = param_get(*s, cmd, p, id, &v);
+    qda_status_t st = param_get(s, cmd, p, id, &v);
     if (st == kOk) *value = static_cast<int32_t>(std::lround(v));
     return st;
   }
   const auto *route = route_of<kGetBlocksizeRoutes>(cmd);
-  return route ? route->serve(*s, cmd, id, value) : no_route(cmd);
+  return route ? route->serve(s, cmd, id, value) : no_route(cmd);
 }
 
-qda_status_t serve_getSpan(Cmd cmd, qda_session_t session, qda_int32_t id, double *value) {
-  Session *s = nullptr;
-  if (qda_status_t status = get_session(session, &s)) return status;
-  if (!value) return fail(kErrNullPointer, "%s: value address is NULL", cmd_name(cmd));
-  if (Param p = setting_of(cmd); p != kNoParam) return param_get(*s, cmd, p, id, value);
+qda_status_t serve_getSpan(Cmd cmd, Session &s, qda_int32_t id, double *value) {
+  if (Param p = setting_of(cmd); p != kNoParam) return param_get(s, cmd, p, id, value);
   const auto *route = route_of<kGetSpanRoutes>(cmd);
-  return route ? route->serve(*s, cmd, id, value) : no_route(cmd);
+  return route ? route->serve(s, cmd, id, value) : no_route(cmd);
 }
 
-qda_status_t serve_getSpanLimits(Cmd cmd, qda_session_t session, qda_int32_t id, double *minimum,
-                                 double *maximum, double *defaultValue, double *step) {
-  Session *s = nullptr;
-  if (qda_status_t status = get_session(session, &s)) return status;
+qda_status_t serve_getSpanLimits(Cmd cmd, Session &s, qda_int32_t id, double *minimum, double *maximum,
+                                 double *defaultValue, double *step) {
   Param p = setting_of(cmd);
-  return p != kNoParam ? param_limits(*s, cmd, p, id, minimum, maximum, defaultValue, step) : no_route(cmd);
+  return p != kNoParam ? param_limits(s, cmd, p, id, minimum, maximum, defaultValue, step) : no_route(cmd);
 }
 
-qda_status_t serve_initMeasure(Cmd cmd, qda_session_t session, qda_int32_t value) {
-  Session *s = nullptr;
-  if (qda_status_t status = get_session(session, &s)) return status;
+qda_status_t serve_initMeasure(Cmd cmd, Session &s, qda_int32_t value) {
   const auto *route = route_of<kInitMeasureRoutes>(cmd);
-  return route ? route->serve(*s, value) : no_route(cmd);
+  return route ? route->serve(s, value) : no_route(cmd);
 }
 
-qda_status_t serve_close(Cmd cmd, qda_session_t session) {
-  Session *s = nullptr;
-  if (qda_status_t status = get_session(session, &s)) return status;
+qda_status_t serve_close(Cmd cmd, Session &s) {
   const auto *route = route_of<kCloseRoutes>(cmd);
-  return route ? route->serve(*s) : no_route(cmd);
+  return route ? route->serve(s) : no_route(cmd);
 }
 
-qda_status_t serve_writeRegister32(Cmd cmd, qda_session_t session, qda_int32_t id, qda_int32_t reg,
-                                   qda_int32_t value) {
-  Session *s = nullptr;
-  if (qda_status_t status = get_session(session, &s)) return status;
+qda_status_t serve_writeRegister32(Cmd cmd, Session &s, qda_int32_t id, qda_int32_t reg, qda_int32_t value) {
   const auto *route = route_of<kWriteRegister32Routes>(cmd);
-  return route ? route->serve(*s, cmd, id, reg, value) : no_route(cmd);
+  return route ? route->serve(s, cmd, id, reg, value) : no_route(cmd);
 }
 
-qda_status_t serve_readRegister32(Cmd cmd, qda_session_t session, qda_int32_t id, qda_int32_t reg,
-                                  qda_int32_t *value) {
-  Session *s = nullptr;
-  if (qda_status_t status = get_session(session, &s)) return status;
-  if (!value) return fail(kErrNullPointer, "%s: value address is NULL", cmd_name(cmd));
+qda_status_t serve_readRegister32(Cmd cmd, Session &s, qda_int32_t id, qda_int32_t reg, qda_int32_t *value) {
   const auto *route = route_of<kReadRegister32Routes>(cmd);
-  return route ? route->serve(*s, cmd, id, reg, value) : no_route(cmd);
+  return route ? route->serve(s, cmd, id, reg, value) : no_route(cmd);
 }
 
-qda_status_t serve_setDataFormat(Cmd cmd, qda_session_t session, qda_int32_t id, qda_int32_t a, qda_int32_t b,
+qda_status_t serve_setDataFormat(Cmd cmd, Session &s, qda_int32_t id, qda_int32_t a, qda_int32_t b,
                                  qda_int32_t c, qda_int32_t d) {
-  Session *s = nullptr;
-  if (qda_status_t status = get_session(session, &s)) return status;
   const auto *route = route_of<kSetDataFormatRoutes>(cmd);
-  return route ? route->serve(*s, cmd, id, a, b, c, d) : no_route(cmd);
+  return route ? route->serve(s, cmd, id, a, b, c, d) : no_route(cmd);
 }
 
-qda_status_t serve_getLockMode(Cmd cmd, qda_session_t session, qda_int32_t *value) {
-  Session *s = nullptr;
-  if (qda_status_t status = get_session(session, &s)) return status;
-  if (!value) return fail(kErrNullPointer, "value address is NULL");
+qda_status_t serve_getLockMode(Cmd cmd, Session &s, qda_int32_t *value) {
   const auto *route = route_of<kGetLockModeRoutes>(cmd);
-  return route ? route->serve(*s, value) : no_route(cmd);
+  return route ? route->serve(s, value) : no_route(cmd);
 }
 
-qda_status_t serve_getTriggerLevel(Cmd cmd, qda_session_t session, qda_int32_t id, qda_int32_t selector,
-                                   double *value) {
-  Session *s = nullptr;
-  if (qda_status_t status = get_session(session, &s)) return status;
-  if (!value) return fail(kErrNullPointer, "%s: value address is NULL", cmd_name(cmd));
-  if (cmd == Cmd::getCurrentValue) return meas_current_value(*s, id, selector, value);
+qda_status_t serve_getTriggerLevel(Cmd cmd, Session &s, qda_int32_t id, qda_int32_t selector, double *value) {
+  if (cmd == Cmd::getCurrentValue) return meas_current_value(s, id, selector, value);
   Param p = trigger_level_param(selector);
-  return p == kNoParam ? bad_trigger_selector(cmd, selector) : param_get(*s, cmd, p, id, value);
+  return p == kNoParam ? bad_trigger_selector(cmd, selector) : param_get(s, cmd, p, id, value);
 }
 
-qda_status_t serve_getTriggerLevelLimits(Cmd cmd, qda_session_t session, qda_int32_t id, qda_int32_t selector,
+qda_status_t serve_getTriggerLevelLimits(Cmd cmd, Session &s, qda_int32_t id, qda_int32_t selector,
                                          double *minimum, double *maximum, double *defaultValue,
                                          double *step) {
-  Session *s = nullptr;
-  if (qda_status_t status = get_session(session, &s)) return status;
   Param p = trigger_level_param(selector);
   return p == kNoParam ? bad_trigger_selector(cmd, selector)
-                       : param_limits(*s, cmd, p, id, minimum, maximum, defaultValue, step);
+                       : param_limits(s, cmd, p, id, minimum, maximum, defaultValue, step);
 }
 
-qda_status_t serve_setTriggerLevel(Cmd cmd, qda_session_t session, qda_int32_t id, qda_int32_t selector,
-                                   double level) {
-  Session *s = nullptr;
-  if (qda_status_t status = get_session(session, &s)) return status;
+qda_status_t serve_setTriggerLevel(Cmd cmd, Session &s, qda_int32_t id, qda_int32_t selector, double level) {
   Param p = trigger_level_param(selector);
-  return p == kNoParam ? bad_trigger_selector(cmd, selector) : param_set(*s, cmd, p, id, level);
+  return p == kNoParam ? bad_trigger_selector(cmd, selector) : param_set(s, cmd, p, id, level);
 }
 
 }  // namespace sim

@@ -210,9 +210,6 @@ bool parse_resource(const char *text, std::vector<int> *las) {
 
 qda_status_t serve_init(Cmd, const char *resource, qda_int32_t idQuery, qda_int32_t resetDevice,
                         qda_session_t *session) {
-  if (!session) return fail(kErrNullPointer, "session address is NULL");
-  *session = 0;
-  if (!resource) return fail(kErrNullPointer, "resource name is NULL");
   std::vector<int> las;
   if (!parse_resource(resource, &las))
     return fail(kErrBadResourceName, "cannot parse resource name \"%.160s\"", resource);
@@ -301,22 +298,17 @@ qda_status_t check_channel_list(const Session &s, const std::vector<int32_t> &id
 
 }  // namespace
 
-qda_status_t serve_createChannelGroup(Cmd, qda_session_t session, qda_int32_t numChannels,
-                                      const qda_int32_t *channelIds, qda_int32_t *groupId) {
-  Session *s = nullptr;
-  qda_status_t st = get_session(session, &s);
-  if (st) return st;
-  if (!groupId) return fail(kErrNullPointer, "group id address is NULL");
+qda_status_t serve_createChannelGroup(Cmd, Session &s, qda_int32_t numChannels, const qda_int32_t *channelIds,
+                                      qda_int32_t *groupId) {
   if (qda_status_t st = check_range(kErrBadChannelList, "channel count", numChannels,
                                     QDA_SIM_NAMED(NUM_CHANNELS_MIN), QDA_SIM_NAMED(NUM_CHANNELS_MAX)))
     return st;
-  if (!channelIds) return fail(kErrNullPointer, "channel list is NULL");
   std::vector<int32_t> ids(channelIds, channelIds + numChannels);
-  if ((st = check_channel_list(*s, ids))) return st;
+  if (qda_status_t st = check_channel_list(s, ids)) return st;
   int32_t id = -1;
-  while (s->groups.count(id)) --id;
+  while (s.groups.count(id)) --id;
   if (-id > kMaxGroups) return fail(kErrTooManyGroups, "%d groups exist", kMaxGroups);
-  s->groups[id] = ids;
+  s.groups[id] = ids;
   *groupId = id;
   return kOk;
 }
@@ -346,14 +338,12 @@ qda_status_t delete_group(Session &s, int32_t group) {
   return kOk;
 }
 
-qda_status_t serve_getGroupInfo(Cmd, qda_session_t session, qda_int32_t groupId, qda_int32_t selector,
-                                qda_int32_t *info, qda_int32_t size) {
-  Session *s = nullptr;
-  qda_status_t st = get_session(session, &s);
-  if (st) return st;
+qda_status_t serve_getGroupInfo(Cmd, Session &s, qda_int32_t groupId, qda_int32_t selector, qda_int32_t *info,
+                                qda_int32_t size) {
+  qda_status_t st;
   if (size < 0) return fail(kErrNegativeCount, "size %d is negative", size);
   std::vector<ChanRef> refs;
-  if ((st = resolve_ids(*s, groupId, &refs))) return st;
+  if ((st = resolve_ids(s, groupId, &refs))) return st;
   std::vector<int32_t> list;
   bool count_only = false;
   auto of_type = [&](ChanType t) {
@@ -379,7 +369,6 @@ qda_status_t serve_getGroupInfo(Cmd, qda_session_t session, qda_int32_t groupId,
     default: return fail(kErrBadSelector, "group info selector %d is unknown", selector);
   }
   if (size == 0) return kOk;
-  if (!info) return fail(kErrNullPointer, "info address is NULL");
   if (count_only) {
     info[0] = static_cast<int32_t>(list.size());
     return kOk;

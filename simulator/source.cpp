@@ -44,20 +44,17 @@ uint32_t source_status_bits(const Module &m, int source) {
   return bits;
 }
 
-qda_status_t serve_srcRxfr(Cmd, qda_session_t session, qda_int32_t id, qda_int32_t numWords,
-                           qda_int32_t *words, qda_int32_t mode) {
-  Session *s = nullptr;
-  if (qda_status_t status = get_session(session, &s)) return status;
+qda_status_t serve_srcRxfr(Cmd, Session &s, qda_int32_t id, qda_int32_t numWords, qda_int32_t *words,
+                           qda_int32_t mode) {
   if (numWords < 0) return fail(kErrNegativeCount, "srcRxfr: word count %d is negative", numWords);
   if (numWords > int_of(qda7720::SRC_DATA_NUMWORDS_MAX))
     return fail(kErrOutOfRange, "srcRxfr: word count %d is above %d", numWords,
                 int_of(qda7720::SRC_DATA_NUMWORDS_MAX));
-  if (!words && numWords > 0) return fail(kErrNullPointer, "srcRxfr: words is NULL");
   if (qda_status_t st = check_range(kErrBadSetting, "srcRxfr: mode", mode, QDA_SIM_NAMED(SRC_DATA_MODE_A),
                                     QDA_SIM_NAMED(SRC_DATA_MODE_READNCLRSTATUS)))
     return st;
   std::vector<ChanRef> srcs;
-  qda_status_t st = channels_of(*s, "srcRxfr", id, SRC, &srcs);
+  qda_status_t st = channels_of(s, "srcRxfr", id, SRC, &srcs);
   if (st) return st;
   size_t n = static_cast<size_t>(numWords);
   const bool append = mode == int_of(qda7720::SRC_DATA_MODE_A) || mode == int_of(qda7720::SRC_DATA_MODE_B) ||
@@ -109,19 +106,16 @@ qda_status_t serve_srcRxfr(Cmd, qda_session_t session, qda_int32_t id, qda_int32
   return kOk;
 }
 
-qda_status_t serve_writeSrcBufferData(Cmd, qda_session_t session, qda_int32_t id, const qda_int32_t *words,
+qda_status_t serve_writeSrcBufferData(Cmd, Session &s, qda_int32_t id, const qda_int32_t *words,
                                       qda_int32_t numWords, qda_int32_t mode) {
-  Session *s = nullptr;
-  if (qda_status_t status = get_session(session, &s)) return status;
   // mode SRC_DATA_MODE_A or _AB loads the buffer from its start, _B
   // appends; each word is a signed fraction of the source's full scale.
   if (numWords < 0) return fail(kErrNegativeCount, "writeSrcBufferData: word count %d is negative", numWords);
-  if (!words && numWords > 0) return fail(kErrNullPointer, "writeSrcBufferData: words is NULL");
   if (mode != int_of(qda7720::SRC_DATA_MODE_A) && mode != int_of(qda7720::SRC_DATA_MODE_B) &&
       mode != int_of(qda7720::SRC_DATA_MODE_AB))
     return fail(kErrBadSetting, "writeSrcBufferData: mode %d is not SRC_DATA_MODE_A, _B or _AB", mode);
   std::vector<ChanRef> srcs;
-  qda_status_t st = channels_of(*s, "writeSrcBufferData", id, SRC, &srcs);
+  qda_status_t st = channels_of(s, "writeSrcBufferData", id, SRC, &srcs);
   if (st) return st;
   size_t n = static_cast<size_t>(numWords);
   for (const ChanRef &r : srcs) {
@@ -141,14 +135,10 @@ qda_status_t serve_writeSrcBufferData(Cmd, qda_session_t session, qda_int32_t id
   return kOk;
 }
 
-qda_status_t serve_srcGetRev(Cmd, qda_session_t session, qda_int32_t channelId, qda_int32_t *romId,
-                             qda_int32_t *romDate, qda_int32_t *hardwareId, char *hardwareDate) {
-  Session *s = nullptr;
-  if (qda_status_t status = get_session(session, &s)) return status;
-  if (!romId || !romDate || !hardwareId || !hardwareDate)
-    return fail(kErrNullPointer, "srcGetRev: an output address is NULL");
+qda_status_t serve_srcGetRev(Cmd, Session &s, qda_int32_t channelId, qda_int32_t *romId, qda_int32_t *romDate,
+                             qda_int32_t *hardwareId, char *hardwareDate) {
   ChanRef r;
-  qda_status_t st = source_channel(*s, "srcGetRev", channelId, &r);
+  qda_status_t st = source_channel(s, "srcGetRev", channelId, &r);
   if (st) return st;
   const SourceBoard &b = r.mod->boards[static_cast<size_t>(r.index)];
   *romId = static_cast<int32_t>(b.rom_id);
@@ -158,14 +148,10 @@ qda_status_t serve_srcGetRev(Cmd, qda_session_t session, qda_int32_t channelId, 
   return kOk;
 }
 
-qda_status_t serve_getSrcArbStates(Cmd, qda_session_t session, qda_int32_t id, qda_int32_t *state1,
-                                   qda_int32_t *state2, qda_int32_t *state3, qda_int32_t *state4) {
-  Session *s = nullptr;
-  if (qda_status_t status = get_session(session, &s)) return status;
-  if (!state1 || !state2 || !state3 || !state4)
-    return fail(kErrNullPointer, "getSrcArbStates: an output address is NULL");
+qda_status_t serve_getSrcArbStates(Cmd, Session &s, qda_int32_t id, qda_int32_t *state1, qda_int32_t *state2,
+                                   qda_int32_t *state3, qda_int32_t *state4) {
   std::vector<ChanRef> srcs;
-  qda_status_t st = channels_of(*s, "getSrcArbStates", id, SRC, &srcs);
+  qda_status_t st = channels_of(s, "getSrcArbStates", id, SRC, &srcs);
   if (st) return st;
   const ChanRef &r = srcs[0];
   const std::vector<int32_t> &buf = r.source().buffer;
@@ -182,15 +168,12 @@ qda_status_t serve_getSrcArbStates(Cmd, qda_session_t session, qda_int32_t id, q
   return kOk;
 }
 
-qda_status_t serve_srcProgRomImage(Cmd, qda_session_t session, qda_int32_t channelId,
-                                   const qda_int32_t *image, qda_int32_t numWords) {
-  Session *s = nullptr;
-  if (qda_status_t status = get_session(session, &s)) return status;
+qda_status_t serve_srcProgRomImage(Cmd, Session &s, qda_int32_t channelId, const qda_int32_t *image,
+                                   qda_int32_t numWords) {
   ChanRef r;
-  qda_status_t st = source_channel(*s, "srcProgRomImage", channelId, &r);
+  qda_status_t st = source_channel(s, "srcProgRomImage", channelId, &r);
   if (st) return st;
   if (numWords < 0) return fail(kErrNegativeCount, "srcProgRomImage: word count %d is negative", numWords);
-  if (!image && numWords > 0) return fail(kErrNullPointer, "srcProgRomImage: image is NULL");
   uint32_t id = 0, date = 0;
   const uint32_t *w = reinterpret_cast<const uint32_t *>(image);
   if ((st = image_status(fw::check(w, numWords, &id, &date), "srcProgRomImage"))) return st;
@@ -204,13 +187,9 @@ qda_status_t serve_srcProgRomImage(Cmd, qda_session_t session, qda_int32_t chann
   return st;
 }
 
-qda_status_t serve_srcGetFwrev(Cmd, qda_session_t session, const qda_int32_t *image, qda_int32_t *firmwareId,
+qda_status_t serve_srcGetFwrev(Cmd, Session &, const qda_int32_t *image, qda_int32_t *firmwareId,
                                qda_int32_t *firmwareDate, qda_int32_t numWords) {
-  Session *s = nullptr;
-  if (qda_status_t status = get_session(session, &s)) return status;
-  if (!firmwareId || !firmwareDate) return fail(kErrNullPointer, "srcGetFwrev: an output address is NULL");
   if (numWords < 0) return fail(kErrNegativeCount, "srcGetFwrev: word count %d is negative", numWords);
-  if (!image && numWords > 0) return fail(kErrNullPointer, "srcGetFwrev: image is NULL");
   uint32_t id = 0, date = 0;
   fw::Check c = fw::check(reinterpret_cast<const uint32_t *>(image), numWords, &id, &date);
   // Id and date are reported whenever the header is there.

@@ -70,42 +70,34 @@ int64_t measured_until(const Session &s) {
 
 }  // namespace
 
-qda_status_t serve_getRawTachs(Cmd cmd, qda_session_t session, qda_int32_t id, qda_int32_t *data,
-                               qda_int32_t count, qda_int32_t *actualCount) {
-  Session *s = nullptr;
-  if (qda_status_t status = get_session(session, &s)) return status;
+qda_status_t serve_getRawTachs(Cmd cmd, Session &s, qda_int32_t id, qda_int32_t *data, qda_int32_t count,
+                               qda_int32_t *actualCount) {
   const char *command_name = cmd_name(cmd);
   if (count < 0) return fail(kErrNegativeCount, "%s: count %d is negative", command_name, count);
-  if (!actualCount || (!data && count > 0))
-    return fail(kErrNullPointer, "%s: an address is NULL", command_name);
   ChanRef r;
-  qda_status_t st = first_channel_of(*s, command_name, id, TACH, &r);
+  qda_status_t st = first_channel_of(s, command_name, id, TACH, &r);
   if (st) return st;
-  double &pos = s->meas->tach_time[r.id];
-  std::vector<int32_t> e = tach_edges(*s, r, &pos, measured_until(*s), static_cast<size_t>(count));
+  double &pos = s.meas->tach_time[r.id];
+  std::vector<int32_t> e = tach_edges(s, r, &pos, measured_until(s), static_cast<size_t>(count));
   std::copy(e.begin(), e.end(), data);
   *actualCount = static_cast<int32_t>(e.size());
   return kOk;
 }
 
-qda_status_t serve_sendTachs(Cmd cmd, qda_session_t session, qda_int32_t id, qda_int32_t mode,
-                             qda_int32_t *data, qda_int32_t count, qda_int32_t *actualCount) {
-  Session *s = nullptr;
-  if (qda_status_t status = get_session(session, &s)) return status;
+qda_status_t serve_sendTachs(Cmd cmd, Session &s, qda_int32_t id, qda_int32_t mode, qda_int32_t *data,
+                             qda_int32_t count, qda_int32_t *actualCount) {
   const char *command_name = cmd_name(cmd);
   if (count < 0) return fail(kErrNegativeCount, "%s: count %d is negative", command_name, count);
-  if (!actualCount || (!data && count > 0))
-    return fail(kErrNullPointer, "%s: an address is NULL", command_name);
   if (mode != int_of(qda7720::SEND_PORT_VME) && mode != int_of(qda7720::SEND_PORT_LBUS) &&
       mode != int_of(qda7720::SEND_PORT_LBUS_EAVES))
     return fail(kErrBadSetting, "%s: port %d is not SEND_PORT_VME, _LBUS or _LBUS_EAVES", command_name, mode);
   ChanRef r;
-  qda_status_t st = first_channel_of(*s, command_name, id, TACH, &r);
+  qda_status_t st = first_channel_of(s, command_name, id, TACH, &r);
   if (st) return st;
   // The pending time stamps are sent without being consumed: over VME into
   // the caller's array, over the local bus to the next module.
-  double pos = s->meas->tach_time[r.id];
-  std::vector<int32_t> e = tach_edges(*s, r, &pos, measured_until(*s), static_cast<size_t>(count));
+  double pos = s.meas->tach_time[r.id];
+  std::vector<int32_t> e = tach_edges(s, r, &pos, measured_until(s), static_cast<size_t>(count));
   if (mode == int_of(qda7720::SEND_PORT_VME)) std::copy(e.begin(), e.end(), data);
   *actualCount = static_cast<int32_t>(e.size());
   return kOk;
