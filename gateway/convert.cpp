@@ -3,6 +3,7 @@
 #include "convert.h"
 
 #include <cstring>
+#include <type_traits>
 
 #include "call.h"
 #include "constants.h"
@@ -119,69 +120,65 @@ static void checkVector(const mxArray *a, mxClassID id) {
   if (mxGetM(a) != 1 && mxGetN(a) != 1) fail(fault::vectorExpected);
 }
 
-template <typename In, typename Out, typename Convert>
-static void convertElements(const void *data, Out *out, size_t count, Convert convert) {
-  const In *in = static_cast<const In *>(data);
-  for (size_t i = 0; i < count; ++i) out[i] = convert(in[i]);
+// Converts count elements of numeric class id at data into out, each through
+// convert(element) of its own element type (convert is generic).
+template <typename Out, typename Convert>
+static void convertElements(mxClassID id, const void *data, Out *out, size_t count, Convert convert) {
+  auto each = [&](auto tag) {
+    const auto *in = static_cast<const decltype(tag) *>(data);
+    for (size_t i = 0; i < count; ++i) out[i] = convert(in[i]);
+  };
+  switch (id) {
+    case mxINT8_CLASS: each(int8_t()); break;
+    case mxUINT8_CLASS: each(uint8_t()); break;
+    case mxINT16_CLASS: each(int16_t()); break;
+    case mxUINT16_CLASS: each(uint16_t()); break;
+    case mxINT32_CLASS: each(int32_t()); break;
+    case mxUINT32_CLASS: each(uint32_t()); break;
+    case mxINT64_CLASS: each(int64_t()); break;
+    case mxUINT64_CLASS: each(uint64_t()); break;
+    case mxSINGLE_CLASS: each(float()); break;
+    case mxDOUBLE_CLASS: each(double()); break;
+    case mxLOGICAL_CLASS: each(mxLogical()); break;
+    default: break;  // unreachable: checkNumericArg admits only the classes above
+  }
 }
 
 qda_int32_t *getIntVectorArg(const mxArray *a) { return getIntVectorArg(a, 0); }
 
-qda_int32_t *getIntVectorArg(const mxArray *a, size_t minCount) {
+// A numeric vector as at least minCount elements of T: the input's own data
+// when it holds T (class own) and is long enough, else a temporary copy
+// through convert, zero-padded to minCount.
+template <typename T, typename Convert>
+static T *vectorArg(const mxArray *a, size_t minCount, mxClassID own, Convert convert) {
   mxClassID id = classOf(a);
   checkVector(a, id);
   size_t count = elementCount(a);
-  if (id == mxINT32_CLASS && count >= minCount) return static_cast<qda_int32_t *>(mxGetData(a));
+  if (id == own && count >= minCount) return static_cast<T *>(mxGetData(a));
 
-  qda_int32_t *buf =
-      static_cast<qda_int32_t *>(callocTemp(count > minCount ? count : minCount, sizeof(qda_int32_t)));
-  const void *data = mxGetData(a);
-  auto same = [](auto v) { return static_cast<qda_int32_t>(v); };
-  auto low32 = [](auto v) { return static_cast<qda_int32_t>(static_cast<uint32_t>(v)); };
-  auto integer = [](auto v) { return integerConversion(static_cast<double>(v)); };
-  switch (id) {
-    case mxINT8_CLASS: convertElements<int8_t>(data, buf, count, same); break;
-    case mxUINT8_CLASS: convertElements<uint8_t>(data, buf, count, same); break;
-    case mxINT16_CLASS: convertElements<int16_t>(data, buf, count, same); break;
-    case mxUINT16_CLASS: convertElements<uint16_t>(data, buf, count, same); break;
-    case mxINT32_CLASS: convertElements<int32_t>(data, buf, count, same); break;
-    case mxUINT32_CLASS: convertElements<uint32_t>(data, buf, count, low32); break;
-    case mxINT64_CLASS: convertElements<int64_t>(data, buf, count, low32); break;
-    case mxUINT64_CLASS: convertElements<uint64_t>(data, buf, count, low32); break;
-    case mxSINGLE_CLASS: convertElements<float>(data, buf, count, integer); break;
-    case mxDOUBLE_CLASS: convertElements<double>(data, buf, count, integer); break;
-    case mxLOGICAL_CLASS: convertElements<mxLogical>(data, buf, count, same); break;
-    default: break;  // unreachable: checkNumericArg admits only the classes above
-  }
+  T *buf = static_cast<T *>(callocTemp(count > minCount ? count : minCount, sizeof(T)));
+  convertElements(id, mxGetData(a), buf, count, convert);
   return buf;
+}
+
+qda_int32_t *getIntVectorArg(const mxArray *a, size_t minCount) {
+  // Integers of up to 32 bits as they are, wider and unsigned 32-bit ones
+  // by their low 32 bits, floating point through the integer conversion.
+  return vectorArg<qda_int32_t>(a, minCount, mxINT32_CLASS, [](auto v) {
+    using T = decltype(v);
+    if constexpr (std::is_floating_point_v<T>)
+      return integerConversion(static_cast<double>(v));
+    else if constexpr (sizeof(T) == 8 || std::is_same_v<T, uint32_t>)
+      return static_cast<qda_int32_t>(static_cast<uint32_t>(v));
+    else
+      return static_cast<qda_int32_t>(v);
+  });
 }
 
 double *getRealVectorArg(const mxArray *a) { return getRealVectorArg(a, 0); }
 
 double *getRealVectorArg(const mxArray *a, size_t minCount) {
-  mxClassID id = classOf(a);
-  checkVector(a, id);
-  size_t count = elementCount(a);
-  if (id == mxDOUBLE_CLASS && count >= minCount) return static_cast<double *>(mxGetData(a));
-
-  double *buf = static_cast<double *>(callocTemp(count > minCount ? count : minCount, sizeof(double)));
-  const void *data = mxGetData(a);
-  auto exact = [](auto v) { return static_cast<double>(v); };
-  switch (id) {
-    case mxINT8_CLASS: convertElements<int8_t>(data, buf, count, exact); break;
-    case mxUINT8_CLASS: convertElements<uint8_t>(data, buf, count, exact); break;
-    case mxINT16_CLASS: convertElements<int16_t>(data, buf, count, exact); break;
-    case mxUINT16_CLASS: convertElements<uint16_t>(data, buf, count, exact); break;
-    case mxINT32_CLASS: convertElements<int32_t>(data, buf, count, exact); break;
-    case mxUINT32_CLASS: convertElements<uint32_t>(data, buf, count, exact); break;
-    case mxINT64_CLASS: convertElements<int64_t>(data, buf, count, exact); break;
-    case mxUINT64_CLASS: convertElements<uint64_t>(data, buf, count, exact); break;
-    case mxSINGLE_CLASS: convertElements<float>(data, buf, count, exact); break;
-    case mxDOUBLE_CLASS: convertElements<double>(data, buf, count, exact); break;
-    case mxLOGICAL_CLASS: convertElements<mxLogical>(data, buf, count, exact); break;
-    default: break;  // unreachable: checkNumericArg admits only the classes above
-  }
-  return buf;
+  return vectorArg<double>(a, minCount, mxDOUBLE_CLASS, [](auto v) { return static_cast<double>(v); });
 }
 
 // A text with a NUL character in it would reach the driver cut short at the
