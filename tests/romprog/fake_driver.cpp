@@ -24,6 +24,14 @@ std::string format(const char *fmt, long long a, long long b = 0, long long c = 
   return text;
 }
 
+// "command session count [v1 v2 ...]": a call with a list of ids, as recorded.
+std::string with_list(const char *command, qda_session_t session, qda_int32_t count,
+                      const qda_int32_t *values) {
+  std::string text = command + format(" %lld %lld [", session, count);
+  for (qda_int32_t i = 0; i < count; ++i) text += format(i ? " %lld" : "%lld", values[i]);
+  return text + "]";
+}
+
 fake_board *board_of(qda_int32_t channel) {
   const long k = static_cast<long>(channel) - QDA_SOURCE_CHANNEL_BASE - 1;
   if (k < 0 || k >= static_cast<long>(fake.boards.size())) return nullptr;
@@ -65,9 +73,7 @@ qda_status_t QDA_CALL qda7720_init(const char *resource, qda_int32_t idQuery, qd
 
 qda_status_t QDA_CALL qda7720_getHWConfig(qda_session_t session, qda_int32_t numModules,
                                           const qda_int32_t *logicalAddresses, qda_int32_t *records) {
-  std::string text = format("getHWConfig %lld %lld [", session, numModules);
-  for (qda_int32_t i = 0; i < numModules; ++i) text += format(i ? " %lld" : "%lld", logicalAddresses[i]);
-  record(text + "]");
+  record(with_list("getHWConfig", session, numModules, logicalAddresses));
   if (hits("getHWConfig", fake.hw_config)) return fake.hw_config.status;
   for (qda_int32_t m = 0; m < numModules; ++m) {
     qda_int32_t *r = records + m * QDA_HWCONFIG_WORDS;
@@ -79,9 +85,7 @@ qda_status_t QDA_CALL qda7720_getHWConfig(qda_session_t session, qda_int32_t num
 
 qda_status_t QDA_CALL qda7720_createChannelGroup(qda_session_t session, qda_int32_t numChannels,
                                                  const qda_int32_t *channelIds, qda_int32_t *groupId) {
-  std::string text = format("createChannelGroup %lld %lld [", session, numChannels);
-  for (qda_int32_t i = 0; i < numChannels; ++i) text += format(i ? " %lld" : "%lld", channelIds[i]);
-  record(text + "]");
+  record(with_list("createChannelGroup", session, numChannels, channelIds));
   if (hits("createChannelGroup", fake.create_group)) return fake.create_group.status;
   *groupId = fake.group_id;
   return 0;

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 #include <set>
+#include <type_traits>
 
 #include "sim_test_support.h"
 
@@ -20,6 +21,21 @@ const Entry kEntries[] = {
   {#family, #command, reinterpret_cast<void (*)()>(&qda7720_##command)},
 #include "commands.def"
 };
+
+// Each case's value set, then read back: the same value (a double to within
+// a few units in the last place).
+template <typename Case, size_t N>
+void expectRoundTrips(qda_session_t h, const Case (&cases)[N]) {
+  for (const Case &c : cases) {
+    ASSERT_EQ(0, c.set(h, c.id, c.value)) << details(h);
+    decltype(c.value) v = 0;
+    ASSERT_EQ(0, c.get(h, c.id, &v));
+    if constexpr (std::is_floating_point_v<decltype(v)>)
+      EXPECT_DOUBLE_EQ(c.value, v);
+    else
+      EXPECT_EQ(c.value, v);
+  }
+}
 
 class Params : public ::testing::Test {
  protected:
@@ -80,12 +96,7 @@ TEST_F(Params, SetThenGetReturnsTheStoredValue) {
       {qda7720_setActive, qda7720_getActive, 4098, 420},
       {qda7720_resetLbus, qda7720_getLbusReset, 1, 1},
   };
-  for (const IntCase &c : ints) {
-    ASSERT_EQ(0, c.set(s.h, c.id, c.value)) << details(s.h);
-    int32_t v = 0;
-    ASSERT_EQ(0, c.get(s.h, c.id, &v));
-    EXPECT_EQ(c.value, v);
-  }
+  expectRoundTrips(s.h, ints);
   struct RealCase {
     qda_setSpan_fn set;
     qda_getSpan_fn get;
@@ -99,12 +110,7 @@ TEST_F(Params, SetThenGetReturnsTheStoredValue) {
       {qda7720_setTachPpr, qda7720_getTachPpr, 8193, 60.0},
       {qda7720_setRpmHigh, qda7720_getRpmHigh, 1, 200000.0},
   };
-  for (const RealCase &c : reals) {
-    ASSERT_EQ(0, c.set(s.h, c.id, c.value)) << details(s.h);
-    double v = 0;
-    ASSERT_EQ(0, c.get(s.h, c.id, &v));
-    EXPECT_DOUBLE_EQ(c.value, v);
-  }
+  expectRoundTrips(s.h, reals);
 }
 
 TEST_F(Params, ValuesAreCoercedToWhatTheModuleOffers) {

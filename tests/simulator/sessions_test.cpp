@@ -1,9 +1,23 @@
 // Sessions, resources, channel ids, groups and status texts.
+#include <array>
 #include <set>
 
 #include "sim_test_support.h"
 
 using namespace simtest;
+
+namespace {
+
+// What getNumChans answers: all channels, inputs, sources, tachs.
+using Counts = std::array<int32_t, 4>;
+
+Counts channelCounts(qda_session_t h) {
+  Counts n = {-1, -1, -1, -1};
+  EXPECT_EQ(0, qda7720_getNumChans(h, &n[0], &n[1], &n[2], &n[3]));
+  return n;
+}
+
+}  // namespace
 
 TEST(Sessions, EveryInitVariantOpensTheDefaultModuleWithAHandleAbove2To31) {
   RackConfig rack("");
@@ -86,12 +100,7 @@ TEST(Sessions, ChannelCountsAndGroupsOfTheDefaultModule) {
   RackConfig rack("");
   Session s;
   ASSERT_EQ(0, s.status);
-  int32_t c, i, so, t;
-  ASSERT_EQ(0, qda7720_getNumChans(s.h, &c, &i, &so, &t));
-  EXPECT_EQ(20, c);
-  EXPECT_EQ(16, i);
-  EXPECT_EQ(2, so);
-  EXPECT_EQ(2, t);
+  EXPECT_EQ((Counts{20, 16, 2, 2}), channelCounts(s.h));
 
   int32_t g1 = make_group(s.h, {1, 2, 4097, 8193});
   int32_t g2 = make_group(s.h, {3});
@@ -151,11 +160,7 @@ TEST(Sessions, ASessionOverTwoModulesNumbersTheirChannelsInResourceOrder) {
       "[module 8]\ninputs = 8\nsources = 1\ntachs = 1\n[module 12]\ninputs = 4\nsources = 2\ntachs = 0\n");
   Session s("VXI0::12,8::INSTR");
   ASSERT_EQ(0, s.status);
-  int32_t c, i, so, t;
-  ASSERT_EQ(0, qda7720_getNumChans(s.h, &c, &i, &so, &t));
-  EXPECT_EQ(12, i);
-  EXPECT_EQ(3, so);
-  EXPECT_EQ(1, t);
+  EXPECT_EQ((Counts{16, 12, 3, 1}), channelCounts(s.h));
   int32_t g = make_group(s.h, {4, 5, 4098, 4099});
   int32_t las[4] = {0};
   ASSERT_EQ(0, qda7720_getGroupInfo(s.h, g, 14, las, 4));
@@ -167,5 +172,6 @@ TEST(Sessions, ASessionOverTwoModulesNumbersTheirChannelsInResourceOrder) {
   ASSERT_EQ(0, qda7720_getSerialNum(s.h, 4, serial));
   EXPECT_STREQ("US41000012", serial);
   EXPECT_EQ(kUnknownId, qda7720_setRange(s.h, 13, 0.0));
-  EXPECT_EQ(kUnknownId, qda7720_srcGetRev(s.h, 4100, &c, &i, &so, serial));
+  int32_t rom_id, rom_date, hardware_id;
+  EXPECT_EQ(kUnknownId, qda7720_srcGetRev(s.h, 4100, &rom_id, &rom_date, &hardware_id, serial));
 }

@@ -118,6 +118,23 @@ Array makeInput(char kind, int position) {
   throw std::logic_error("unknown input kind");
 }
 
+// A call of a command with a well-formed input of each kind of its family:
+// the arrays (the command name first) and the inputs that point at them.
+struct WellFormedCall {
+  std::vector<Array> owned;
+  std::vector<const mxArray *> inputs;
+};
+
+WellFormedCall wellFormedCall(const std::string &command, const Shape &shape) {
+  WellFormedCall call;
+  call.owned.push_back(host::text(command));
+  std::vector<std::string> kinds = words(shape.inputs);
+  for (size_t k = 0; k < kinds.size(); ++k)
+    call.owned.push_back(makeInput(kinds[k][0], static_cast<int>(k) + 1));
+  for (const Array &a : call.owned) call.inputs.push_back(a.get());
+  return call;
+}
+
 mxClassID classOf(char letter) {
   switch (letter) {
     case 'i': return mxINT32_CLASS;
@@ -264,15 +281,10 @@ TEST_F(Families, EveryCommandReachesItsOwnEntryPointWithItsFamilyShape) {
   for (const Command &command : commands) {
     SCOPED_TRACE(command.name);
     const Shape &shape = shapeOf(command.family);
-    std::vector<std::string> kinds = words(shape.inputs), outputs = words(shape.outputs);
+    std::vector<std::string> outputs = words(shape.outputs);
     const int n = static_cast<int>(outputs.size());
-
-    std::vector<Array> owned;
-    owned.push_back(host::text(command.name));
-    for (size_t k = 0; k < kinds.size(); ++k)
-      owned.push_back(makeInput(kinds[k][0], static_cast<int>(k) + 1));
-    std::vector<const mxArray *> inputs;
-    for (const Array &a : owned) inputs.push_back(a.get());
+    const WellFormedCall wellFormed = wellFormedCall(command.name, shape);
+    const std::vector<const mxArray *> &inputs = wellFormed.inputs;
 
     // Wrong counts are refused before the driver is reached.
     recording::reset();
@@ -358,13 +370,8 @@ TEST_F(Families, TextBuffersComeInTheFamilysOrder) {
   for (const auto &c : cases) {
     SCOPED_TRACE(c.family);
     const Shape &shape = shapeOf(c.family);
-    std::vector<std::string> kinds = words(shape.inputs);
-    std::vector<Array> owned;
-    owned.push_back(host::text(c.family));
-    for (size_t k = 0; k < kinds.size(); ++k)
-      owned.push_back(makeInput(kinds[k][0], static_cast<int>(k) + 1));
-    std::vector<const mxArray *> inputs;
-    for (const Array &a : owned) inputs.push_back(a.get());
+    const WellFormedCall wellFormed = wellFormedCall(c.family, shape);
+    const std::vector<const mxArray *> &inputs = wellFormed.inputs;
     host::resetBlocks();
     host::CallResult result = host::call(static_cast<int>(words(shape.outputs).size()), inputs);
     ASSERT_EQ(host::blocks().size(), 1u);
