@@ -274,6 +274,22 @@ TEST(Faults, GroupIdsSilentFailuresAndCallCounts) {
   EXPECT_EQ(0x7720a101u, rom_of(4097));
 }
 
+TEST(Faults, AChannelRuleNamesTheIdArgumentWhateverItIsCalled) {
+  // initMeasure's id argument is called value, deleteChannelGroup's too.
+  RackConfig rack(
+      "[fault measure]\ncommand = initMeasure\nchannel = 2\nstatus = -1074001605\n"
+      "[fault delete]\ncommand = deleteChannelGroup\nchannel = 3\nstatus = -1074001606\n");
+  Session s;
+  int32_t with_2 = make_group(s.h, {1, 2}), with_3 = make_group(s.h, {3});
+  EXPECT_EQ(-1074001605, qda7720_initMeasure(s.h, with_2));
+  EXPECT_EQ(-1074001605, qda7720_initMeasure(s.h, 2));
+  EXPECT_EQ("initMeasure: failure injected by [fault measure]", details(s.h));
+  ASSERT_EQ(0, qda7720_initMeasure(s.h, 1)) << "channel 1 alone is not named by the rule";
+  ASSERT_EQ(0, qda7720_finishMeasure(s.h, 1));
+  EXPECT_EQ(-1074001606, qda7720_deleteChannelGroup(s.h, with_3));
+  EXPECT_EQ(0, qda7720_deleteChannelGroup(s.h, with_2));
+}
+
 TEST(Faults, ASlowCallStillWorksAfterItsDelay) {
   RackConfig rack("[fault slow]\ncommand = getNumChans\ndelay_ms = 60\n");
   Session s;
