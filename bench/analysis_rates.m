@@ -61,33 +61,56 @@ function h = open_rack (ids, block, type)
   h = {h, g};
 end
 
-function [t, ok, cpu] = time_reads (hg, type, count, repeats)
-  ok = ! isempty (hg);
+function [t, cpu, ok] = timed (run, repeats)
+  % The median wall-clock time of `repeats` calls of run () and the mean
+  % processor time of one; a first call warms the path and is not counted.
+  % ok is false (t and cpu NaN) as soon as a call returns false.
   t = NaN;
   cpu = NaN;
-  if (! ok)
-    return;
-  end
-  [h, g] = deal (hg{:});
   times = zeros (1, repeats);
   for r = 0:repeats
     if (r == 1)
       c0 = cputime ();
     end
     tic;
-    [st, x, n] = qda7720 ('readFloat64Data', h, g, type, count, 'WAIT_FLAG');
+    ok = run ();
     e = toc;
-    if (st != 0)   % an error, or an order block not tracked (a warning)
-      ok = false;
+    if (! ok)
       return;
     end
     if (r > 0)
-      times(r) = e;   % the first read warms the path
+      times(r) = e;
     end
   end
   t = median (times);
   cpu = (cputime () - c0) / repeats;
-  st = qda7720 ('close', h);
+end
+
+function ok = read_blocks (h, g, type, count)
+  % One read of the group's blocks: false on an error, or an order block
+  % not tracked (a warning).
+  [st, x, n] = qda7720 ('readFloat64Data', h, g, type, count, 'WAIT_FLAG');
+  ok = (st == 0);
+end
+
+function ok = windowed_fft (x, w)
+  X = abs (fft (x .* w));
+  X = X(1:rows (x) / 2, :);
+  ok = true;
+end
+
+function [t, ok, cpu] = time_reads (hg, type, count, repeats)
+  t = NaN;
+  cpu = NaN;
+  ok = ! isempty (hg);
+  if (! ok)
+    return;
+  end
+  [h, g] = deal (hg{:});
+  [t, cpu, ok] = timed (@() read_blocks (h, g, type, count), repeats);
+  if (ok)
+    st = qda7720 ('close', h);
+  end
 end
 
 fs_default = 51200;   % 2.56 x the default 20 kHz span
@@ -96,21 +119,7 @@ block_seconds = block / fs_default;   % the signal one block of every input hold
 % Octave's own windowed fft of the same block size.
 x = randn (block, inputs);
 w = 0.5 - 0.5 * cos (2 * pi * (0:block - 1)' / block);
-times = zeros (1, repeats);
-for r = 0:repeats
-  if (r == 1)
-    c0 = cputime ();
-  end
-  tic;
-  X = abs (fft (x .* w));
-  X = X(1:block / 2, :);
-  e = toc;
-  if (r > 0)
-    times(r) = e;
-  end
-end
-t_fft = median (times);
-cpu_fft = (cputime () - c0) / repeats;
+[t_fft, cpu_fft] = timed (@() windowed_fft (x, w), repeats);
 
 [t_time, ok_time, cpu_time] = time_reads (open_rack (ids, block, 'TIME_DATA'), 'TIME_DATA', inputs * block, repeats);
 [t_freq, ok_freq, cpu_freq] = time_reads (open_rack (ids, block, 'FREQ_DATA'), 'FREQ_DATA', inputs * block / 2, repeats);
