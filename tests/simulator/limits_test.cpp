@@ -208,16 +208,11 @@ TEST(Limits, NumbersThatAreNotNumbersAreRefusedAndChangeNothing) {
       {"setTriggerLevel NaN", qda7720_setTriggerLevel(s.h, 2, 417, nan)},
   };
   for (const Case &c : cases) EXPECT_EQ(kOutOfRange, c.st) << c.what;
-  double up = -5, lo = -5;
-  int32_t trig_chan = 0, auto_trig = 0;
-  ASSERT_EQ(0, qda7720_getTriggerLevel(s.h, 2, 417, &up));
-  ASSERT_EQ(0, qda7720_getTriggerLevel(s.h, 2, 416, &lo));
-  ASSERT_EQ(0, qda7720_getTriggerChannel(s.h, 2, &trig_chan));
-  ASSERT_EQ(0, qda7720_getAutoTrigger(s.h, 1, &auto_trig));
-  EXPECT_EQ(0.0, up);
-  EXPECT_EQ(0.0, lo);
-  EXPECT_EQ(421, trig_chan) << "channel 2 did not become a trigger channel";
-  EXPECT_EQ(410, auto_trig) << "the input still runs free";
+  const TriggerReadback trigger = read_trigger(s.h, 1, 2);
+  EXPECT_EQ(0.0, trigger.upper);
+  EXPECT_EQ(0.0, trigger.lower);
+  EXPECT_EQ(421, trigger.channel) << "channel 2 did not become a trigger channel";
+  EXPECT_EQ(410, trigger.auto_trigger) << "the input still runs free";
 
   // setUserWindow: a NaN scale or value leaves the window as it was.
   ASSERT_EQ(0, qda7720_setBlocksize(s.h, 1, 64));

@@ -320,14 +320,9 @@ TEST_F(Params, CompositeSettersApplyAllOrNothing) {
   EXPECT_EQ(332, size);
   // setTrigger: level and hysteresis become the upper and lower levels.
   ASSERT_EQ(0, qda7720_setTrigger(s.h, 1, 412, 414, 0.25, 0.1, 16, 2));
-  double up, lo;
-  int32_t trig_chan, auto_trig;
-  ASSERT_EQ(0, qda7720_getTriggerLevel(s.h, 2, 417, &up));
-  ASSERT_EQ(0, qda7720_getTriggerLevel(s.h, 2, 416, &lo));
-  ASSERT_EQ(0, qda7720_getTriggerChannel(s.h, 2, &trig_chan));
-  ASSERT_EQ(0, qda7720_getAutoTrigger(s.h, 1, &auto_trig));
-  EXPECT_DOUBLE_EQ(0.25, up);
-  EXPECT_DOUBLE_EQ(0.15, lo);
-  EXPECT_EQ(420, trig_chan);
-  EXPECT_EQ(411, auto_trig);
+  const TriggerReadback trigger = read_trigger(s.h, 1, 2);
+  EXPECT_DOUBLE_EQ(0.25, trigger.upper);
+  EXPECT_DOUBLE_EQ(0.15, trigger.lower);
+  EXPECT_EQ(420, trigger.channel);
+  EXPECT_EQ(411, trigger.auto_trigger);
 }

@@ -56,6 +56,24 @@ class Session {
 
 int32_t make_group(qda_session_t h, std::vector<int32_t> ids);
 
+// What the trigger settings read back: the upper and lower level
+// (TRIGGER_LEVEL_UPPER 417, TRIGGER_LEVEL_LOWER 416) and the trigger-channel
+// state of the channel an input's trigger names, and the input's auto
+// trigger.
+struct TriggerReadback {
+  double upper = -5, lower = -5;
+  int32_t channel = 0, auto_trigger = 0;
+};
+
+inline TriggerReadback read_trigger(qda_session_t h, int32_t input, int32_t trigger_channel) {
+  TriggerReadback r;
+  EXPECT_EQ(0, qda7720_getTriggerLevel(h, trigger_channel, 417, &r.upper));
+  EXPECT_EQ(0, qda7720_getTriggerLevel(h, trigger_channel, 416, &r.lower));
+  EXPECT_EQ(0, qda7720_getTriggerChannel(h, trigger_channel, &r.channel));
+  EXPECT_EQ(0, qda7720_getAutoTrigger(h, input, &r.auto_trigger));
+  return r;
+}
+
 }  // namespace simtest
 
 #endif
