@@ -35,35 +35,20 @@ uint64_t next() {
   return z ^ (z >> 31);
 }
 
+constexpr qda_int32_t kIntMin = std::numeric_limits<qda_int32_t>::min();
+constexpr qda_int32_t kIntMax = std::numeric_limits<qda_int32_t>::max();
+constexpr double kInf = std::numeric_limits<double>::infinity();
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+
 qda_int32_t anyInt() {
-  static const qda_int32_t special[] = {0,
-                                        1,
-                                        -1,
-                                        2,
-                                        255,
-                                        256,
-                                        1024,
-                                        4097,
-                                        65535,
-                                        65536,
-                                        std::numeric_limits<qda_int32_t>::max(),
-                                        std::numeric_limits<qda_int32_t>::min()};
+  static const qda_int32_t special[] = {0, 1, -1, 2, 255, 256, 1024, 4097, 65535, 65536, kIntMax, kIntMin};
   uint64_t r = next();
   if (r % 4 == 0) return static_cast<qda_int32_t>(r >> 32);
   return special[(r >> 8) % (sizeof special / sizeof special[0])];
 }
 
 double anyDouble() {
-  static const double special[] = {0.0,
-                                   -0.0,
-                                   1.0,
-                                   -1.0,
-                                   1e308,
-                                   -1e308,
-                                   5e-324,
-                                   std::numeric_limits<double>::infinity(),
-                                   -std::numeric_limits<double>::infinity(),
-                                   std::numeric_limits<double>::quiet_NaN()};
+  static const double special[] = {0.0, -0.0, 1.0, -1.0, 1e308, -1e308, 5e-324, kInf, -kInf, kNaN};
   uint64_t r = next();
   if (r % 2 == 0) {
     uint64_t bits = next();
@@ -75,15 +60,8 @@ double anyDouble() {
 }
 
 qda_status_t anyStatus() {
-  static const qda_status_t statuses[] = {0,
-                                          0,
-                                          0,
-                                          1,
-                                          -1,
-                                          0x3FFC0101,
-                                          -1074001918,
-                                          std::numeric_limits<qda_status_t>::min(),
-                                          std::numeric_limits<qda_status_t>::max()};
+  // Success most often, warnings and errors the driver documents or not.
+  static const qda_status_t statuses[] = {0, 0, 0, 1, -1, 0x3FFC0101, -1074001918, kIntMin, kIntMax};
   return statuses[next() % (sizeof statuses / sizeof statuses[0])];
 }
 

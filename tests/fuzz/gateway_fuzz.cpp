@@ -207,28 +207,14 @@ class Generator {
   // A double from a small set of interesting values, a small integer, or
   // any bit pattern.
   double anyDouble() {
-    static const double special[] = {0.0,
-                                     -0.0,
-                                     1.0,
-                                     -1.0,
-                                     0.5,
-                                     2.9,
-                                     -2.9,
-                                     2147483647.0,
-                                     2147483648.0,
-                                     -2147483649.0,
-                                     4294967295.0,
-                                     4294967296.0,
-                                     3e9,
-                                     1e18,
-                                     9.3e18,
-                                     -9.3e18,
-                                     1e300,
-                                     -1e300,
-                                     5e-324,
-                                     std::numeric_limits<double>::infinity(),
-                                     -std::numeric_limits<double>::infinity(),
-                                     std::numeric_limits<double>::quiet_NaN()};
+    constexpr double inf = std::numeric_limits<double>::infinity();
+    constexpr double nan = std::numeric_limits<double>::quiet_NaN();
+    // clang-format off
+    static const double special[] = {
+        0.0, -0.0, 1.0, -1.0, 0.5, 2.9, -2.9,                                        // small
+        2147483647.0, 2147483648.0, -2147483649.0, 4294967295.0, 4294967296.0, 3e9,  // 32-bit edges
+        1e18, 9.3e18, -9.3e18, 1e300, -1e300, 5e-324, inf, -inf, nan};               // beyond
+    // clang-format on
     switch (in_.ConsumeIntegralInRange<int>(0, 3)) {
       case 0: return special[in_.ConsumeIntegralInRange<size_t>(0, std::size(special) - 1)];
       case 1: return in_.ConsumeIntegralInRange<int>(-20, 300);
