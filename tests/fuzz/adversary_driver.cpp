@@ -92,6 +92,12 @@ void fill(float *values, qda_int32_t count) {
   for (qda_int32_t i = 0; i < count; ++i) values[i] = static_cast<float>(anyInt());
 }
 
+// One value into each of several outputs, in order.
+template <typename... T>
+void fillEach(T *...outputs) {
+  (fill(outputs, 1), ...);
+}
+
 template <typename T>
 void read(const T *values, qda_int32_t count) {
   uint64_t sum = 0;
@@ -160,8 +166,7 @@ qda_status_t setAnalogInput(s_t, i32, i32, i32, i32, i32, double) { return anySt
 qda_status_t scaDspExecQuery(s_t, i32, i32, i32, i32 *sendData, i32, i32 *receiveData) {
   // One value at each address, whatever the counts.
   read(sendData, 1);
-  fill(sendData, 1);
-  fill(receiveData, 1);
+  fillEach(sendData, receiveData);
   return anyStatus();
 }
 qda_status_t setTrigger(s_t, i32, i32, i32, double, double, i32, i32) { return anyStatus(); }
@@ -188,10 +193,7 @@ qda_status_t getTriggerLevel(s_t, i32, i32, double *value) {
 }
 qda_status_t getTriggerLevelLimits(s_t, i32, i32, double *minimum, double *maximum, double *defaultValue,
                                    double *step) {
-  fill(minimum, 1);
-  fill(maximum, 1);
-  fill(defaultValue, 1);
-  fill(step, 1);
+  fillEach(minimum, maximum, defaultValue, step);
   return anyStatus();
 }
 qda_status_t setTriggerLevel(s_t, i32, i32, double) { return anyStatus(); }
@@ -214,9 +216,7 @@ qda_status_t getHWConfig(s_t, i32 numModules, const i32 *logicalAddresses, i32 *
   return anyStatus();
 }
 qda_status_t srcGetRev(s_t, i32, i32 *romId, i32 *romDate, i32 *hardwareId, char *hardwareDate) {
-  fill(romId, 1);
-  fill(romDate, 1);
-  fill(hardwareId, 1);
+  fillEach(romId, romDate, hardwareId);
   fillText(hardwareDate);
   return anyStatus();
 }
@@ -254,10 +254,7 @@ qda_status_t getRawTachs(s_t, i32, i32 *data, i32 count, i32 *actualCount) {
   return anyStatus();
 }
 qda_status_t getSrcArbStates(s_t, i32, i32 *state1, i32 *state2, i32 *state3, i32 *state4) {
-  fill(state1, 1);
-  fill(state2, 1);
-  fill(state3, 1);
-  fill(state4, 1);
+  fillEach(state1, state2, state3, state4);
   return anyStatus();
 }
 qda_status_t getSpan(s_t, i32, double *value) {
@@ -265,10 +262,7 @@ qda_status_t getSpan(s_t, i32, double *value) {
   return anyStatus();
 }
 qda_status_t getSpanLimits(s_t, i32, double *minimum, double *maximum, double *defaultValue, double *step) {
-  fill(minimum, 1);
-  fill(maximum, 1);
-  fill(defaultValue, 1);
-  fill(step, 1);
+  fillEach(minimum, maximum, defaultValue, step);
   return anyStatus();
 }
 qda_status_t setSpan(s_t, i32, double) { return anyStatus(); }
@@ -284,8 +278,7 @@ qda_status_t find(i32, i32 *logicalAddresses, i32 count, i32 *numFound, char *re
 }
 qda_status_t srcGetFwrev(s_t, const i32 *image, i32 *firmwareId, i32 *firmwareDate, i32 numWords) {
   read(image, numWords);
-  fill(firmwareId, 1);
-  fill(firmwareDate, 1);
+  fillEach(firmwareId, firmwareDate);
   return anyStatus();
 }
 qda_status_t self_test(s_t, i16 *result, char *message) {
@@ -303,10 +296,7 @@ qda_status_t error_query(s_t, i32 *code, char *message) {
   return anyStatus();
 }
 qda_status_t getNumChans(s_t, i32 *channels, i32 *inputs, i32 *sources, i32 *tachs) {
-  fill(channels, 1);
-  fill(inputs, 1);
-  fill(sources, 1);
-  fill(tachs, 1);
+  fillEach(channels, inputs, sources, tachs);
   return anyStatus();
 }
 qda_status_t arrayReadChan(s_t, i32 *count, double *values) {
@@ -317,8 +307,7 @@ qda_status_t arrayReadChan(s_t, i32 *count, double *values) {
 qda_status_t readTrailerData(s_t, double *t1, double *t2, double *t3, double *t4, i32 *i1, i32 *i2,
                              double *t5, double *t6) {
   for (double *t : {t1, t2, t3, t4, t5, t6}) fill(t, 1);
-  fill(i1, 1);
-  fill(i2, 1);
+  fillEach(i1, i2);
   return anyStatus();
 }
 qda_status_t error_message(s_t, i32, char *message) {
