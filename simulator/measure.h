@@ -34,10 +34,13 @@ class BlockLog {
  public:
   size_t size() const { return first_ + records_.size(); }  // blocks acquired
   bool empty() const { return records_.empty(); }
-  // Block b, kept or pinned.
+  // Block b, kept or pinned (never anything else: no reader asks for a
+  // block forgotten, and one forgotten reads as starting at sample 0).
   const BlockInfo &operator[](size_t b) const {
     if (b >= first_) return records_[b - first_];
-    return std::find_if(pinned_.begin(), pinned_.end(), [b](const auto &p) { return p.first == b; })->second;
+    auto p = std::find_if(pinned_.begin(), pinned_.end(), [b](const auto &q) { return q.first == b; });
+    static const BlockInfo kForgotten;
+    return p != pinned_.end() ? p->second : kForgotten;
   }
   const BlockInfo &back() const { return records_.back(); }
   void push_back(const BlockInfo &b) { records_.push_back(b); }

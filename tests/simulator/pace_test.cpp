@@ -16,17 +16,12 @@ using namespace simtest;
 namespace {
 
 constexpr double kSpan = 5000.0, kFs = 12800.0;
-constexpr int kBlock = 16;
-constexpr double kBlockSeconds = kBlock / kFs;
-constexpr double kTone = 160.0;  // 80 samples a period: the data repeat every 5 blocks
+constexpr double kTone = 160.0;  // 80 samples a period: 16- or 64-sample blocks repeat every 5
 constexpr int kRepeat = 5;
 constexpr int16_t kLostShiftedOut = 1;  // LOST_DATA_SHIFTED_OUT_FIFO
 
 double g_now = 0;
 double stand_in_clock() { return g_now; }
-// The clock in the middle of the block after the first `due` blocks, so
-// that exactly `due` blocks have ended.
-double when_due(int64_t due) { return (static_cast<double>(due) + 0.5) * kBlockSeconds; }
 
 // Inputs 1 and 2 of a module at the module's pace in 16-sample blocks, a
 // FIFO of 2048 samples (64 blocks of each), input 1 seeing a 160 Hz sine.
@@ -35,7 +30,9 @@ class PaceStandInClock : public ::testing::Test {
   RackConfig rack{"[rack]\npace = realtime\n\n[module 8]\ninputs = 2\nsources = 2\ntachs = 0\n"};
   Session s;
   int32_t g = 0;
-  static constexpr int64_t kHeld = 2048 / (2 * kBlock);
+  int block_ = 16;  // samples a block
+  double block_seconds_ = block_ / kFs;
+  int64_t held_ = 2048 / (2 * block_);  // blocks of each input the FIFO holds
 
   void SetUp() override {
     g_now = 0;
@@ -44,7 +41,7 @@ class PaceStandInClock : public ::testing::Test {
     g = make_group(s.h, {1, 2});
     ASSERT_EQ(0, qda7720_setSpan(s.h, g, kSpan));
     ASSERT_EQ(0, qda7720_setFifoSize(s.h, g, 2048));
-    ASSERT_EQ(0, qda7720_setBlocksize(s.h, g, kBlock));
+    ASSERT_EQ(0, qda7720_setBlocksize(s.h, g, block_));
     ASSERT_EQ(0, qda7720_setRange(s.h, g, 0.0));
     ASSERT_EQ(0, qda7720_setActive(s.h, 4097, 420));
     ASSERT_EQ(0, qda7720_setSourceMode(s.h, 4097, 500));
@@ -54,6 +51,18 @@ class PaceStandInClock : public ::testing::Test {
   }
   void TearDown() override { sim::set_pace_clock(nullptr); }
 
+  void measure_in_blocks_of(int block) {
+    block_ = block;
+    block_seconds_ = block_ / kFs;
+    held_ = 2048 / (2 * block_);
+    ASSERT_EQ(0, qda7720_setBlocksize(s.h, g, block_));
+    g_now = 0;
+    ASSERT_EQ(0, qda7720_initMeasure(s.h, g));
+  }
+  // The clock in the middle of the block after the first `due` blocks, so
+  // that exactly `due` blocks have ended.
+  double when_due(int64_t due) const { return (static_cast<double>(due) + 0.5) * block_seconds_; }
+
   const sim::BlockLog &blocks() {
     sim::Session *session = nullptr;
     EXPECT_EQ(0, sim::get_session(s.h, &session));
@@ -61,16 +70,20 @@ class PaceStandInClock : public ::testing::Test {
   }
   // One block of the group (input 1's samples first); the trailer's block
   // number and start time.
-  std::vector<double> read(int32_t *number, double *start) {
-    std::vector<double> d(2 * kBlock);
-    int32_t n = 0, info = 0;
+  std::vector<double> read(int32_t *number, double *start, int32_t type = 0) {
+    std::vector<double> d(static_cast<size_t>(2 * block_));
+    int32_t n = 0;
+    EXPECT_EQ(0, qda7720_readFloat64Data(s.h, g, type, d.data(), 2 * block_, &n, 0)) << details(s.h);
+    if (type == 0) EXPECT_EQ(2 * block_, n);
+    trailer(number, start);
+    d.resize(static_cast<size_t>(block_));
+    return d;
+  }
+  void trailer(int32_t *number, double *start) {
+    int32_t info = 0;
     double t[6];
-    EXPECT_EQ(0, qda7720_readFloat64Data(s.h, g, 0, d.data(), 2 * kBlock, &n, 0)) << details(s.h);
-    EXPECT_EQ(2 * kBlock, n);
     EXPECT_EQ(0, qda7720_readTrailerData(s.h, &t[0], &t[1], &t[2], &t[3], &info, number, &t[4], &t[5]));
     *start = t[0];
-    d.resize(kBlock);
-    return d;
   }
   std::vector<int16_t> warnings() {
     std::vector<int16_t> w(32);
@@ -96,9 +109,9 @@ class PaceStandInClock : public ::testing::Test {
   // moves the sine), and its trailer's start belongs to its number.
   void expect_block(const std::vector<std::vector<double>> &ref, int32_t number, double start,
                     const std::vector<double> &d) {
-    EXPECT_NEAR((number - 1) * kBlockSeconds, start, 1e-9 * start);
+    EXPECT_NEAR((number - 1) * block_seconds_, start, 1e-9 * start);
     const std::vector<double> &want = ref[static_cast<size_t>((number - 1) % kRepeat)];
-    for (int i = 0; i < kBlock; ++i)
+    for (int i = 0; i < block_; ++i)
       ASSERT_NEAR(want[static_cast<size_t>(i)], d[static_cast<size_t>(i)], 2e-3) << i;
   }
 };
@@ -116,14 +129,17 @@ TEST_F(PaceStandInClock, AnHourUnreadKeepsFewBlockRecordsAndTheNextReadIsTheRigh
     most = std::max(most, blocks().kept());
   }
   EXPECT_LT(2'800'000u, blocks().size());
-  EXPECT_GE(2 * static_cast<size_t>(kHeld) + 1024, most);
+  EXPECT_GE(2 * static_cast<size_t>(held_) + 1024, most);
   // The read delivers the oldest block the FIFO holds, its samples those
   // of the first blocks of the same phase.
   int32_t number = 0;
   double start = 0;
+  trailer(&number, &start);  // still the last block read
+  EXPECT_EQ(kRepeat, number);
+  EXPECT_EQ((kRepeat - 1) * block_seconds_, start);
   const std::vector<double> d = read(&number, &start);
-  const int64_t due = static_cast<int64_t>(std::floor(3600.0 / kBlockSeconds));
-  EXPECT_EQ(due - kHeld + 1, number);
+  const int64_t due = static_cast<int64_t>(std::floor(3600.0 / block_seconds_));
+  EXPECT_EQ(due - held_ + 1, number);
   expect_block(ref, number, start, d);
   const std::vector<int16_t> w = warnings();
   ASSERT_FALSE(w.empty());
@@ -156,8 +172,8 @@ struct BehindCase {
 
 TEST_F(PaceStandInClock, AReaderAFullFifoBehindLosesNothingOneMoreLosesTheOldest) {
   const BehindCase cases[] = {
-      {kHeld - 1, 1, false, true}, {kHeld, 1, false, true},  // the FIFO full, its oldest block still held
-      {kHeld, 1, false, false},    {kHeld + 1, 2, true, true}, {kHeld + 3, 4, true, false},
+      {held_ - 1, 1, false, true}, {held_, 1, false, true},  // the FIFO full, its oldest block still held
+      {held_, 1, false, false},    {held_ + 1, 2, true, true}, {held_ + 3, 4, true, false},
   };
   for (const BehindCase &c : cases) {
     SCOPED_TRACE(c.due);
@@ -166,7 +182,7 @@ TEST_F(PaceStandInClock, AReaderAFullFifoBehindLosesNothingOneMoreLosesTheOldest
     g_now = when_due(c.due);
     double waiting = -1;
     ASSERT_EQ(0, qda7720_getCurrentValue(s.h, 1, 600, &waiting));  // CURRENT_VAL_FIFO_AVAIL
-    EXPECT_EQ(static_cast<double>(std::min(c.due, kHeld) * kBlock), waiting);
+    EXPECT_EQ(static_cast<double>(std::min(c.due, held_) * block_), waiting);
     int32_t ready = 0;
     if (c.ask_first) ASSERT_EQ(0, qda7720_blockAvailable(s.h, g, &ready));
     EXPECT_EQ(c.ask_first ? 1 : 0, ready);
@@ -181,3 +197,29 @@ TEST_F(PaceStandInClock, AReaderAFullFifoBehindLosesNothingOneMoreLosesTheOldest
 }
 
 }  // namespace
+
+TEST_F(PaceStandInClock, AnInputsCurrentBlockStaysReadableInItsOtherDataTypeAfterAnHour) {
+  // 64-sample blocks (16 held of each input) with spectra. Input 1 moves on
+  // alone; input 2's current block, older than the trailer's, has given
+  // its time data but not yet its spectrum.
+  measure_in_blocks_of(64);
+  ASSERT_EQ(0, qda7720_setEnable(s.h, g, 1, 1));  // ENABLE_TYPE_FREQ on
+  first_blocks();
+  g_now = when_due(kRepeat + 3);
+  std::vector<double> d(static_cast<size_t>(block_));
+  int32_t n = 0, number = 0;
+  double start = 0;
+  ASSERT_EQ(0, qda7720_readFloat64Data(s.h, 1, 0, d.data(), block_, &n, 0));
+  trailer(&number, &start);
+  ASSERT_EQ(kRepeat + 1, number);
+  for (int second = 10; second <= 3600; second += 10) {
+    g_now = second;
+    int32_t ready = 0;
+    ASSERT_EQ(0, qda7720_blockAvailable(s.h, g, &ready));
+  }
+  EXPECT_GE(2 * static_cast<size_t>(held_) + 1024, blocks().kept());
+  ASSERT_EQ(0, qda7720_readFloat64Data(s.h, 2, 1, d.data(), block_, &n, 0));  // FREQ_DATA
+  trailer(&number, &start);
+  EXPECT_EQ(kRepeat, number);
+  EXPECT_EQ((kRepeat - 1) * block_seconds_, start);
+}
