@@ -167,8 +167,27 @@ inline std::vector<CommandRow> commandRows() {
     if (p.kind == "ENUM") return CommandRow{command, family, description, "", {}, p.choices};
     return CommandRow{command, family, description, p.unit, {p.minimum, p.maximum}, {}};
   };
+  // A command whose selector chooses among parameters: its own description,
+  // the unit and limits the parameters share (a generator stops when they
+  // differ: the help could show only one).
+  auto selected = [&](const char *command, const char *family, const char *description,
+                      const std::string &parameters) {
+    const std::vector<std::string> names = items(parameters);
+    const Setting &p = all_settings.at(names.front());
+    for (const std::string &name : names) {
+      const Setting &q = all_settings.at(name);
+      if (q.unit != p.unit || q.minimum != p.minimum || q.maximum != p.maximum) {
+        std::fprintf(stderr, "%s: %s and %s differ in unit or limits\n", command, names.front().c_str(),
+                     name.c_str());
+        std::exit(1);
+      }
+    }
+    return CommandRow{command, family, description, p.unit, {p.minimum, p.maximum}, {}};
+  };
 #define QDA_SETTING(family, command, parameter, role, ...) \
   all.push_back(setting(#command, #family, #parameter, #role));
+#define QDA_SELECTED_SETTING(family, command, description, parameters, ...) \
+  all.push_back(selected(#command, #family, description, #parameters));
 #define QDA_COMMAND(family, command, description, ...) \
   all.push_back({#command, #family, description, "", {}, {}});
 #define QDA_PARAMETER(family, command, description, unit, minimum, maximum, ...) \

@@ -343,7 +343,8 @@ qda_status_t serve_setTrigger(Cmd cmd, Session &s, qda_int32_t id, qda_int32_t t
     return fail(kErrUnknownId, "setTrigger: no trigger channel with id %d", channel);
   bool pos = slope == int_of(qda7720::TRIGGER_SLOPE_POS);
   double other = pos ? level - hysteresis : level + hysteresis;
-  other = std::max(qda7720::TRIGGER_LEVEL_MIN, std::min(qda7720::TRIGGER_LEVEL_MAX, other));
+  const ParamDesc &band = param_desc(pos ? Param::TriggerLevelLower : Param::TriggerLevelUpper);
+  other = std::max(band.min, std::min(band.max, other));
   std::vector<SetPlan> plans(7);
   qda_status_t st;
   if ((st = plan_set(s, cmd, Param::TriggerMode, channel, triggerType, &plans[0])) ||
