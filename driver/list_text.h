@@ -29,6 +29,14 @@ bool writeFile(const std::string &path, Write write) {
   return std::fclose(out) == 0;
 }
 
+// Items that have a name, by their name (pointers into items).
+template <typename T>
+std::map<std::string, const T *> byName(const std::vector<T> &items) {
+  std::map<std::string, const T *> index;
+  for (const T &item : items) index[item.name] = &item;
+  return index;
+}
+
 // "(A, B, C)" as its items.
 inline std::vector<std::string> items(const std::string &list) {
   std::vector<std::string> out;

@@ -289,8 +289,7 @@ void writeHelp(std::FILE *out, const std::vector<Family> &fams, const std::vecto
     writeWrapped(out, "%         ", joined(parts, "; "));
   }
   std::fputs("%\n%   Commands:\n", out);
-  std::map<std::string, const Family *> byName;
-  for (const Family &f : fams) byName[f.name] = &f;
+  const std::map<std::string, const Family *> byName = qda_lists::byName(fams);
   std::vector<const Command *> sorted;
   for (const Command &c : cmds) sorted.push_back(&c);
   std::sort(sorted.begin(), sorted.end(), [](const Command *a, const Command *b) {
@@ -300,8 +299,8 @@ void writeHelp(std::FILE *out, const std::vector<Family> &fams, const std::vecto
     return x != y ? x < y : a->name < b->name;
   });
   for (const Command *c : sorted) {
-    std::fprintf(out, "%%     %s   (%s family)\n", callForm(*byName[c->family], "'" + c->name + "'").c_str(),
-                 c->family.c_str());
+    std::fprintf(out, "%%     %s   (%s family)\n",
+                 callForm(*byName.at(c->family), "'" + c->name + "'").c_str(), c->family.c_str());
     std::string text = c->description;
     if (!c->unit.empty()) text += " Unit: " + c->unit + ".";
     if (!c->limits.empty())
@@ -311,7 +310,7 @@ void writeHelp(std::FILE *out, const std::vector<Family> &fams, const std::vecto
       for (const std::string &choice : c->choices) shown.push_back(bound(choice, values));
       text += " Values: " + joined(shown, ", ") + ".";
     }
-    const Family &f = *byName[c->family];
+    const Family &f = *byName.at(c->family);
     const std::vector<std::vector<std::string>> per = choicesOf(*c, f, rows);
     for (size_t i = 0; i < per.size(); ++i) {
       if (per[i].empty() || (f.inputs[i].name == "value" && per[i] == c->choices)) continue;
@@ -357,10 +356,9 @@ void writeCommands(std::FILE *out, const std::vector<Family> &fams, const std::v
       "  if isempty (table)\n"
       "    rows = {\n",
       out);
-  std::map<std::string, const Family *> byName;
-  for (const Family &f : fams) byName[f.name] = &f;
+  const std::map<std::string, const Family *> byName = qda_lists::byName(fams);
   for (const Command &c : cmds) {
-    const Family &f = *byName[c.family];
+    const Family &f = *byName.at(c.family);
     std::vector<std::string> outNames = {"status"}, outKinds = {"int32"};
     for (const Slot &s : f.outputs) {
       outNames.push_back(s.name);

@@ -547,15 +547,14 @@ void writeRows(std::FILE *out, const std::vector<Family> &fams, const std::vecto
       "}\n\n# (command, family, description, unit, limits, choices, docstring), in the\n"
       "# order of the command list.\nCOMMANDS = (\n",
       out);
-  std::map<std::string, const Family *> byName;
-  for (const Family &f : fams) byName[f.name] = &f;
+  const std::map<std::string, const Family *> byName = qda_lists::byName(fams);
   for (const Command &c : cmds) {
     std::vector<std::string> limits, choices;
     for (const std::string &l : c.limits) limits.push_back(py(l));
     for (const std::string &l : c.choices) choices.push_back(py(l));
     std::fprintf(out, "    (%s, %s, %s, %s, %s, %s, %s),\n", py(c.name).c_str(), py(c.family).c_str(),
                  py(c.description).c_str(), py(c.unit).c_str(), tuple(limits).c_str(), tuple(choices).c_str(),
-                 py(docstring(*byName[c.family], c, values)).c_str());
+                 py(docstring(*byName.at(c.family), c, values)).c_str());
   }
   std::fputs(")\n", out);
   for (const Family &f : fams) writeFactory(out, f);
@@ -595,15 +594,14 @@ void writeStub(std::FILE *out, const std::vector<Family> &fams, const std::vecto
     for (const Constant *c : groups[name])
       std::fprintf(out, "    %s = %s\n", c->member.c_str(), c->value.c_str());
   }
-  std::map<std::string, const Family *> byName;
-  for (const Family &f : fams) byName[f.name] = &f;
+  const std::map<std::string, const Family *> byName = qda_lists::byName(fams);
   std::fputs(
       "\n\ndef open(resource: Union[str, bytes], id_query: Scalar = ..., reset: Scalar = ...) -> Session:\n"
       "    \"\"\"Opens a session on the module named by the resource (the init command).\"\"\"\n",
       out);
   for (const Command &c : cmds)
-    if (!hasSession(*byName[c.family]))
-      std::fprintf(out, "\n%s", stubDef(*byName[c.family], c, values, "").c_str());
+    if (!hasSession(*byName.at(c.family)))
+      std::fprintf(out, "\n%s", stubDef(*byName.at(c.family), c, values, "").c_str());
   std::fputs(
       "\n\nclass Session:\n"
       "    \"\"\"An open session on the module; every driver command that takes a session is a "
@@ -614,8 +612,8 @@ void writeStub(std::FILE *out, const std::vector<Family> &fams, const std::vecto
       "    def __exit__(self, *exc: Any) -> None: ...\n",
       out);
   for (const Command &c : cmds)
-    if (hasSession(*byName[c.family]))
-      std::fprintf(out, "\n%s", stubDef(*byName[c.family], c, values, "    ").c_str());
+    if (hasSession(*byName.at(c.family)))
+      std::fprintf(out, "\n%s", stubDef(*byName.at(c.family), c, values, "    ").c_str());
 }
 
 // A row's argument names become Python parameter and local names: none may
