@@ -74,7 +74,9 @@ class PaceStandInClock : public ::testing::Test {
     std::vector<double> d(static_cast<size_t>(2 * block_));
     int32_t n = 0;
     EXPECT_EQ(0, qda7720_readFloat64Data(s.h, g, type, d.data(), 2 * block_, &n, 0)) << details(s.h);
-    if (type == 0) EXPECT_EQ(2 * block_, n);
+    if (type == 0) {
+      EXPECT_EQ(2 * block_, n);
+    }
     trailer(number, start);
     d.resize(static_cast<size_t>(block_));
     return d;
@@ -184,7 +186,9 @@ TEST_F(PaceStandInClock, AReaderAFullFifoBehindLosesNothingOneMoreLosesTheOldest
     ASSERT_EQ(0, qda7720_getCurrentValue(s.h, 1, 600, &waiting));  // CURRENT_VAL_FIFO_AVAIL
     EXPECT_EQ(static_cast<double>(std::min(c.due, held_) * block_), waiting);
     int32_t ready = 0;
-    if (c.ask_first) ASSERT_EQ(0, qda7720_blockAvailable(s.h, g, &ready));
+    if (c.ask_first) {
+      ASSERT_EQ(0, qda7720_blockAvailable(s.h, g, &ready));
+    }
     EXPECT_EQ(c.ask_first ? 1 : 0, ready);
     int32_t number = 0;
     double start = 0;
