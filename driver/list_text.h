@@ -7,12 +7,15 @@
 #ifndef QDA7720_LIST_TEXT_H
 #define QDA7720_LIST_TEXT_H
 
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
 #include <string>
 #include <vector>
+
+#include "qda7720.h"
 
 namespace qda_lists {
 
@@ -69,6 +72,42 @@ inline std::string number(double value) {
   return text;
 }
 
+// The limits of qda7720.h that a row may name where an output column's
+// length is a number (OUT_COLUMN(int32, records, QDA_HWCONFIG_WORDS * n)):
+// the generators see the value, so that the help, the introspection and the
+// Python package show the number and the handler computes with it.
+inline std::string withLimitValues(const std::string &text) {
+  static const std::map<std::string, long> limits = {
+#define QDA_LIMIT(name) {#name, name}
+      QDA_LIMIT(QDA_TEXT_MAX),        QDA_LIMIT(QDA_OVERLOAD_LIST_MAX),      QDA_LIMIT(QDA_ARRAY_READ_MAX),
+      QDA_LIMIT(QDA_WINDOW_READ_MAX), QDA_LIMIT(QDA_ARRAY_CONTROL_READ_MAX), QDA_LIMIT(QDA_INSTALL_READ_MAX),
+      QDA_LIMIT(QDA_HWCONFIG_WORDS),
+#undef QDA_LIMIT
+  };
+  std::string out;
+  for (size_t i = 0; i < text.size();) {
+    size_t end = i;
+    while (end < text.size() && (std::isalnum(static_cast<unsigned char>(text[end])) || text[end] == '_'))
+      ++end;
+    if (end == i) {
+      out += text[i++];
+      continue;
+    }
+    const std::string word = text.substr(i, end - i);
+    const auto limit = limits.find(word);
+    if (limit != limits.end()) {
+      out += std::to_string(limit->second);
+    } else if (word.compare(0, 4, "QDA_") == 0) {
+      std::fprintf(stderr, "%s: no limit of qda7720.h a row may name\n", word.c_str());
+      std::exit(1);
+    } else {
+      out += word;
+    }
+    i = end;
+  }
+  return out;
+}
+
 // An input or output of a family's call form, as its row of commands.def
 // names it. Input kinds: session, int, real, count, length, intvec,
 // realvec, resource, text, and lengthOf (no input: the element count of
@@ -108,7 +147,7 @@ inline std::vector<FamilyRow> familyRows() {
 #define OUT_UINT32(name) {"uint32", #name, "", ""},
 #define OUT_DOUBLE(name) {"double", #name, "", ""},
 #define OUT_TEXT(name) {"text", #name, "", ""},
-#define OUT_COLUMN(cls, name, rows) {"column", #name, #cls, #rows},
+#define OUT_COLUMN(cls, name, rows) {"column", #name, #cls, withLimitValues(#rows)},
 #define NO_OUTPUTS
 #define QDA_FAMILY(family, params, args, outs, ins, arguments, ...) \
   all.push_back({#family, #args, {outs}, {ins}, #__VA_ARGS__, {}});
