@@ -277,7 +277,7 @@ qda_status_t meas_get_real(Session &s, Cmd cmd, int32_t id, double *value) {
   }
 }
 
-qda_status_t meas_auto_range(Session &s, int32_t id, double seconds) {
+qda_status_t meas_auto_range(Session &s, Cmd, int32_t id, double seconds) {
   if (qda_status_t st = check_range(kErrOutOfRange, "autoRange: seconds", seconds,
                                     QDA_SIM_NAMED(AUTO_RANGE_TIME_MIN), QDA_SIM_NAMED(AUTO_RANGE_TIME_MAX)))
     return st;

@@ -15,7 +15,7 @@ qda_status_t meas_current_value(Session &s, int32_t id, int32_t selector, double
 qda_status_t meas_get_int(Session &s, Cmd cmd, int32_t id, int32_t *value);
 qda_status_t meas_get_real(Session &s, Cmd cmd, int32_t id, double *value);
 // autoRange: the range of each input from its peak over `seconds`.
-qda_status_t meas_auto_range(Session &s, int32_t id, double seconds);
+qda_status_t meas_auto_range(Session &s, Cmd cmd, int32_t id, double seconds);
 
 }  // namespace sim
 

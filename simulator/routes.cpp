@@ -25,14 +25,13 @@ namespace {
 
 // ---- what serves a route ----------------------------------------------------------------
 
-qda_status_t auto_range(Session &s, Cmd, int32_t id, double seconds) {
-  return meas_auto_range(s, id, seconds);
-}
-
 // The initMeasure family: (session, value), value a channel or group id or
 // a session setting.
 using SessionValue = qda_status_t (*)(Session &, int32_t);
 
+// The master and slave arming steps act as armMeasure, sendTrigger as
+// triggerMeasure, and their failures name that command: these two fix the
+// command meas_action works on.
 qda_status_t arm_measure(Session &s, int32_t id) { return meas_action(s, Cmd::armMeasure, id, 0); }
 qda_status_t trigger_measure(Session &s, int32_t id) { return meas_action(s, Cmd::triggerMeasure, id, 0); }
 
@@ -89,7 +88,7 @@ const Route<SetInteger> kSetBlocksizeRoutes[] = {
 
 // setSpan family: (session, id, value)
 const Route<SetReal> kSetSpanRoutes[] = {
-    {Cmd::autoRange, auto_range},
+    {Cmd::autoRange, meas_auto_range},
 };
 
 // getBlocksize family: (session, id, &value)
