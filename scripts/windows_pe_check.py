@@ -27,7 +27,7 @@ def commands(def_path):
     text = re.sub(r"/\*.*?\*/", "", text, flags=re.S)
     # Preprocessor lines (the macros' defaults), continuations included.
     text = re.sub(r"^[ \t]*#(?:.*\\\n)*.*", "", text, flags=re.M)
-    names = re.findall(r"^\s*QDA_(?:COMMAND|PARAMETER|CHOICE|SETTING)\(\s*\w+\s*,\s*(\w+)", text, re.M)
+    names = re.findall(r"^\s*QDA_(?!FAMILY)\w+\(\s*\w+\s*,\s*(\w+)", text, re.M)
     return ["qda7720_" + n for n in names]
 
 
