@@ -81,6 +81,18 @@ void put_array(Fields &f, const char *name, const E *values, long long length, l
   f.array(name, key, length < 0 ? 0 : length, values, values ? kept(length, max) : 0);
 }
 
+// What a numeric pointer argument points at: its array, its one value, or
+// null for a NULL address.
+template <typename Fields, typename E>
+void put_pointed(Fields &f, const Argument &a, const E *v, long long length, long long max) {
+  if (is_array(a.kind))
+    put_array(f, a.name, v, length, max);
+  else if (v)
+    f.value(a.name, *v);
+  else
+    f.null(a.name);
+}
+
 // Argument `a` (of C type T, its length from lengths_<family>) as an input;
 // nothing for an argument the driver only writes.
 template <typename Fields, typename T>
@@ -94,12 +106,7 @@ void put_input(Fields &f, const Argument &a, T v, long long length, long long ma
       else
         f.null(a.name);
     } else if constexpr (!std::is_void_v<E>) {
-      if (is_array(a.kind))
-        put_array(f, a.name, v, length, max);
-      else if (v)
-        f.value(a.name, *v);
-      else
-        f.null(a.name);
+      put_pointed(f, a, v, length, max);
     }
   } else {
     f.value(a.name, v);
@@ -123,12 +130,7 @@ void put_output(Fields &f, const Argument &a, T v, long long length, long long m
     } else if constexpr (std::is_void_v<E>) {
       put_array(f, a.name, static_cast<const qda_int16_t *>(v), length, max, "words16");
     } else {
-      if (is_array(a.kind))
-        put_array(f, a.name, v, length, max);
-      else if (v)
-        f.value(a.name, *v);
-      else
-        f.null(a.name);
+      put_pointed(f, a, v, length, max);
     }
   }
 }
