@@ -93,7 +93,8 @@ function print_summary(c)
     last = max([c.time] + [c.duration_us] / 1e6);
     threads = numel(unique([c.thread]));
   end
-  fprintf('%d calls, %d commands, %d threads, %.6f s\n', numel(c), numel(names), threads, last);
+  fprintf('%s, %s, %s, %.6f s\n', counted(numel(c), 'call'), counted(numel(names), 'command'), ...
+          counted(threads, 'thread'), last);
 
   fprintf('\nCalls per command:\n');
   fprintf('  %-28s %8s %8s %14s %12s\n', 'command', 'calls', 'failed', 'total us', 'max us');
@@ -137,6 +138,14 @@ function text = driver_text(c, status)
   end
 end
 
+function text = counted(n, what)
+  % "1 call", "2 calls"
+  text = sprintf('%d %s', n, what);
+  if n ~= 1
+    text = [text 's'];
+  end
+end
+
 %!shared file
 %! file = [tempname() '.jsonl'];
 %! fid = fopen(file, 'w');
@@ -164,6 +173,11 @@ end
 %! assert(~isempty(regexp(s, 'setRange +1 +1 +2\.0 +2\.0', 'once')));
 %! assert(~isempty(strfind(s, 'line 2: setRange returned -1074001662 (0xBFFC0902): Parameter value out of range')));
 %! assert(~isempty(strfind(s, sprintf('Slowest calls:\n  line 4: readFloat64Data 900.0 us\n  line 1: init 25.5 us'))));
+%!test
+%! one = [tempname() '.jsonl'];
+%! fid = fopen(one, 'w'); fprintf(fid, '{"time":0,"thread":1,"command":"close","inputs":{"session":1},"outputs":{},"status":0,"duration_us":1}\n'); fclose(fid);
+%! s = evalc('qda7720_trace(one)');
+%! assert(~isempty(strfind(s, sprintf('1 call, 1 command, 1 thread, 0.000001 s\n'))));
 %!error <line 2: not a JSON object> 
 %! bad = [tempname() '.jsonl'];
 %! fid = fopen(bad, 'w'); fprintf(fid, '{"time":0,"thread":1,"command":"close","inputs":{},"outputs":{},"status":0,"duration_us":1}\n{"time":0,"thr'); fclose(fid);

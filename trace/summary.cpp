@@ -63,8 +63,9 @@ void print_summary(std::ostream &out, const std::vector<Call> &calls) {
     threads.insert(c.thread);
     last = std::max(last, c.time + c.duration_us / 1e6);
   }
-  out << format("%zu calls, %zu commands, %zu threads, %.6f s\n", calls.size(), per.size(), threads.size(),
-                last);
+  auto counted = [](size_t n, const char *what) { return format("%zu %s%s", n, what, n == 1 ? "" : "s"); };
+  out << counted(calls.size(), "call") << ", " << counted(per.size(), "command") << ", "
+      << counted(threads.size(), "thread") << format(", %.6f s\n", last);
 
   out << "\nCalls per command:\n";
   out << format("  %-28s %8s %8s %14s %12s\n", "command", "calls", "failed", "total us", "max us");
